@@ -1,0 +1,171 @@
+#include "Database.h"
+
+#include "Query.h"
+#include "Random.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+// rnd(x): a random value per row, from the program's random source.
+void rndFunction(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(Random::next() & 0x7fffffff));
+}
+
+bool bind(sqlite3_stmt *stmt, int i, const QVariant &v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, i) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0) == SQLITE_OK;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return sqlite3_bind_int64(stmt, i, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, i, v.toDouble()) == SQLITE_OK;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(stmt, i, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                   SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, i, t.constData(), static_cast<sqlite3_uint64>(t.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    }
+    }
+}
+
+QVariant column(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
+    }
+    case SQLITE_NULL: return QVariant();
+    default: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+    }
+    }
+}
+
+} // namespace
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString &path, bool create)
+{
+    close();
+    m_path = path;
+    if (!create && !QFileInfo(path).isFile()) {
+        m_lastError = QStringLiteral("no such file");
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    const QByteArray name = path.toUtf8();
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+                                                   (create ? SQLITE_OPEN_CREATE : 0),
+                        nullptr) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_create_function(db, "rnd", -1, SQLITE_UTF8, nullptr, rndFunction, nullptr, nullptr);
+    // A file that is not a database opens lazily; reading the catalogue finds out now.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool Database::run(Query &query, const QString &sql, const QVariantList &params, bool keepRows)
+{
+    query.reset();
+    if (!m_db) {
+        query.m_error = m_lastError = QStringLiteral("not connected");
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, &tail) !=
+            SQLITE_OK ||
+        !stmt) {
+        query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        if (!bind(stmt, static_cast<int>(i) + 1, params.at(i))) {
+            query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    for (int i = 0; i < columns; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        query.m_columns.append(name);
+        query.m_index.insert(name.toLower(), i);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!keepRows)
+            continue;
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(column(stmt, i));
+        query.m_rows.append(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        query.m_rows.clear();
+        return false;
+    }
+    query.m_changed = sqlite3_changes64(m_db);
+    sqlite3_finalize(stmt);
+    query.m_open = keepRows;
+    return true;
+}
+
+bool Database::runScript(const QString &sql)
+{
+    if (!m_db)
+        return false;
+    char *err = nullptr;
+    const bool ok = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok)
+        m_lastError = QString::fromUtf8(err ? err : "error");
+    sqlite3_free(err);
+    return ok;
+}
+
+bool Database::transaction(const char *what) { return m_db && runScript(QString::fromLatin1(what)); }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// An INI file in GBK: sections in brackets, key=value lines, names compared without case.
+// Every call reads the file afresh; every write replaces the whole file atomically, so a
+// crash never leaves half a file. A missing or unreadable file reads as empty.
+class IniFile
+{
+public:
+    explicit IniFile(QString path) : m_path(std::move(path)) {}
+
+    QString path() const { return m_path; }
+    QString readString(const QString &section, const QString &key,
+                       const QString &fallback = {}) const;
+    // A missing key or a value that is not a decimal integer gives the fallback.
+    int readInteger(const QString &section, const QString &key, int fallback) const;
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// Every message the user sees goes through here. The windows install a presenter that shows
+// real dialogs; tests switch to recording mode, queue answers and read back what was shown.
+// Calls from other threads are handed to the GUI thread and never block the caller.
+namespace MessageBox {
+
+enum class Kind { Information, Warning, Error, Question };
+enum class Answer { Ok, Yes, No };
+
+struct Shown
+{
+    Kind kind;
+    QString caption;
+    QString text;
+};
+
+inline const QString DefaultCaption = QStringLiteral("信息");
+
+using Presenter =
+    std::function<Answer(Kind kind, const QString &caption, const QString &text, QObject *owner)>;
+
+void setPresenter(Presenter presenter);
+
+Answer show(Kind kind, const QString &text, const QString &caption = DefaultCaption,
+            QObject *owner = nullptr);
+void information(const QString &text, QObject *owner = nullptr);
+void warning(const QString &text, QObject *owner = nullptr);
+void error(const QString &text, QObject *owner = nullptr);
+// True when the answer is Yes.
+bool question(const QString &text, QObject *owner = nullptr);
+
+// Test seam: no dialog is shown; every box is recorded; questions take the queued answers
+// in order, Yes when none is queued.
+void setRecording(bool on);
+void queueAnswer(Answer answer);
+QList<Shown> takeShown();
+
+// The same seam for a whole process (used when tests start the real program): when the
+// environment names WENDRIL_MESSAGEBOX_LOG, every box is appended to that file as
+// "kind<TAB>caption<TAB>text" and questions are answered by WENDRIL_MESSAGEBOX_ANSWER
+// ("yes" or "no", default "yes").
+void setupFromEnvironment();
+
+QString kindName(Kind kind);
+
+} // namespace MessageBox

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+// One running copy per user: a lock file in the user's runtime folder (a lock left by a
+// crashed run is stale and taken over) and a local socket beside it on which another
+// process can ask the running copy to quit.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString GuardName = QStringLiteral("Tolvane2013");
+
+    explicit SingleInstance(QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // False when another copy holds the guard.
+    bool acquire();
+    // Asks the running copy to quit; false when none answers.
+    static bool sendQuit();
+    // The user's runtime folder: $XDG_RUNTIME_DIR, else the temporary directory.
+    static QString runtimeFolder();
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    static QString socketPath();
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};

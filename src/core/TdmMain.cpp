@@ -1,0 +1,32 @@
+#include "TdmMain.h"
+
+#include "MessageBox.h"
+
+#include <QDir>
+
+TdmMain::TdmMain(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder) {}
+
+TdmMain::~TdmMain() { DataModuleDestroy(); }
+
+bool TdmMain::DataModuleCreate()
+{
+    adocLocal.close();
+    if (!adocLocal.open(QDir(m_folder).filePath(DatabaseFileName))) {
+        MessageBox::information(QStringLiteral("本地数据库连接失败，请重新完整安装本系统！"));
+        return false;
+    }
+    return true;
+}
+
+void TdmMain::DataModuleDestroy() { adocLocal.close(); }
+
+bool TdmMain::LocalQuery(Query &query, const QString &sql, const QString &mode, bool report,
+                         const QVariantList &params)
+{
+    const bool execute = mode.compare(u"execute", Qt::CaseInsensitive) == 0;
+    if (adocLocal.run(query, sql, params, !execute))
+        return true;
+    if (report)
+        MessageBox::error(LostConnectionText);
+    return false;
+}

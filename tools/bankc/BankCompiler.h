@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Builds the local database from the JSON sources of a bank folder (format: data/bank/README.md).
+struct BankCompileOptions
+{
+    QString sourceDir;
+    QString outFile;
+    int minPapers = -1; // -1: the value of quotas.json
+};
+
+struct BankCompileResult
+{
+    bool ok = false;
+    QStringList errors;   // one line each, naming file and entry
+    QStringList summary;  // counts per chapter and form
+};
+
+BankCompileResult compileBank(const BankCompileOptions &options);
+
+// The regional extras a paper adds for a region and subject: chapter and how many
+// judgement and single-choice questions.
+struct RegionalExtra
+{
+    int chapter = 0;
+    int judge = 0;
+    int single = 0;
+};
+RegionalExtra regionalExtra(int areaId, int subjectId);

@@ -1,0 +1,92 @@
+-- The local database: the shipped bank and the tables the program writes.
+CREATE TABLE Sub (
+  SubID INTEGER PRIMARY KEY,
+  ChapterID INTEGER NOT NULL,
+  SubFormatID INTEGER NOT NULL,
+  SubMark TEXT,
+  SubContent TEXT,
+  SubContentPic TEXT,
+  SubContentPicType TEXT,
+  AAnswer TEXT,
+  BAnswer TEXT,
+  CAnswer TEXT,
+  DAnswer TEXT,
+  SubAnswer TEXT,
+  SubAnalyse TEXT,
+  SubAnalysePic TEXT,
+  SubAnalysePicType TEXT,
+  WrongMark BOOLEAN NOT NULL DEFAULT false,
+  IsSurplus BOOLEAN NOT NULL DEFAULT false,
+  SubHardEasyID INTEGER,
+  SubTypeID INTEGER
+);
+CREATE INDEX SubByChapterForm ON Sub (ChapterID, SubFormatID);
+
+CREATE TABLE Chapter (
+  ChapterID INTEGER PRIMARY KEY,
+  ChapterMark TEXT,
+  ChapterName TEXT,
+  ChapterDesc TEXT,
+  ChapterShortDesc TEXT
+);
+
+CREATE TABLE ExamInfo (
+  ChapterID INTEGER NOT NULL,
+  SubjectID INTEGER NOT NULL,
+  CarTypeSubID INTEGER NOT NULL,
+  AreaSubID INTEGER NOT NULL,
+  JudgeCount INTEGER NOT NULL DEFAULT 0,
+  OneCount INTEGER NOT NULL DEFAULT 0,
+  MoreCount INTEGER NOT NULL DEFAULT 0,
+  JudgeCurCount INTEGER NOT NULL DEFAULT 0,
+  OneCurCount INTEGER NOT NULL DEFAULT 0,
+  MoreCurCount INTEGER NOT NULL DEFAULT 0,
+  JudgeFactCount INTEGER NOT NULL DEFAULT 0,
+  OneFactCount INTEGER NOT NULL DEFAULT 0,
+  MoreFactCount INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE SubFormat (SubFormatID INTEGER PRIMARY KEY, SubFormatName TEXT);
+CREATE TABLE SubHardEasy (SubHardEasyID INTEGER PRIMARY KEY, SubHardEasyName TEXT);
+CREATE TABLE SubType (SubTypeID INTEGER PRIMARY KEY, SubTypeName TEXT);
+
+CREATE TABLE LastOrderSub (SubID INTEGER, MyAnswer VARCHAR(50), SubjectID INTEGER);
+
+CREATE TABLE FinishedSub (ChapterID INTEGER, SubID INTEGER, SubFormatID INTEGER);
+
+CREATE TABLE EmpGrade (
+  EmpID TEXT,
+  EmpName TEXT,
+  SubName TEXT,
+  UseTime INTEGER,
+  Mark INTEGER,
+  ReferDate DATETIME,
+  IsRefer BOOLEAN NOT NULL DEFAULT false
+);
+
+CREATE TABLE SchoolInfo (
+  SchoolID INTEGER,
+  SchoolName TEXT,
+  AreaID INTEGER,
+  CityName TEXT,
+  Phone TEXT,
+  Address TEXT,
+  MainURL TEXT,
+  LogoImg TEXT
+);
+
+CREATE TABLE Area (AreaID INTEGER PRIMARY KEY, AreaName TEXT);
+
+CREATE TABLE DriveTeach (
+  DriveTeachID INTEGER PRIMARY KEY,
+  DriveTeachFirstName TEXT,
+  DriveTeachSecondName TEXT
+);
+
+CREATE TABLE DriveTeachList (
+  DriveTeachID INTEGER,
+  TeachName TEXT,
+  TeachCaption TEXT,
+  TeachDesc TEXT,
+  TeachType TEXT
+);
