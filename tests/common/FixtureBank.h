@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+// A small bank in the source format, valid as written: chapters 101, 103, 203 (region 3),
+// 309 and 310; papers of 12 ("科目一") and 6 ("科目四") questions; one paper's stock in
+// every form a quota or an extra draws, plus a few more questions where noted.
+namespace FixtureBank {
+
+struct Files
+{
+    QJsonObject chapters, quotas, lookups, areas, questions;
+};
+
+Files make();
+// Writes the files into dir (questions go to questions/fixture.json).
+void write(const Files &files, const QString &dir);
+// Writes the bank into a temporary source folder and compiles it to folder/Wendrilbase.mdb.
+// Returns false (and the compiler's errors in *errors) on failure.
+bool build(const QString &folder, const std::function<void(Files &)> &change = {},
+           QString *errors = nullptr);
+
+// One question in the source format.
+QJsonObject question(int id, int chapter, const QString &form, const QString &answer,
+                     int options = 4);
+
+} // namespace FixtureBank
