@@ -3,6 +3,7 @@
 #include "DriverInfo.h"
 #include "IniFile.h"
 #include "TdmMain.h"
+#include "practice/PracticeSession.h"
 
 #include <QObject>
 #include <QString>
@@ -37,6 +38,7 @@ public:
     TDriverInfo DriverInfo;
     TSchoolInfo SchoolInfo;
     TURLInfo URLInfo;
+    PracticeSession practice{*this};
 
 Q_SIGNALS:
     void titleChanged(const QString &title);

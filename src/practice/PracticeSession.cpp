@@ -1,0 +1,145 @@
+#include "PracticeSession.h"
+
+#include "QuestionSet.h"
+#include "core/AppContext.h"
+#include "core/MessageBox.h"
+
+namespace {
+const QString Execute = QStringLiteral("execute");
+const QString Open = QStringLiteral("open");
+} // namespace
+
+bool PracticeSession::finishLoad(bool reportEmpty)
+{
+    Query &rows = m_ctx.dmMain.adoqSub;
+    if (rows.recordCount() == 0) {
+        rows.close();
+        if (reportEmpty)
+            MessageBox::information(NoQuestionsText);
+        return false;
+    }
+    load(rows);
+    rows.close();
+    return true;
+}
+
+void PracticeSession::load(Query &rows)
+{
+    SubList = QuestionSet::LoadSubList(rows, CurrentMode, m_ctx.DriverInfo.SubSubID);
+    CurrentIndex = count() > 0 ? 1 : 0;
+    recount();
+}
+
+bool PracticeSession::OpenQuestionSet(const QString &condition, int order)
+{
+    Query &rows = m_ctx.dmMain.adoqSub;
+    if (!m_ctx.dmMain.LocalQuery(rows, QuestionSet::practiceSql(m_ctx.DriverInfo, condition, order),
+                                 Open, true))
+        rows.close();
+    return finishLoad(true);
+}
+
+bool PracticeSession::hasSavedSequentialAnswers()
+{
+    Query q;
+    return m_ctx.dmMain.LocalQuery(q,
+                                   QStringLiteral("SELECT SubID FROM LastOrderSub WHERE MyAnswer IS NOT NULL "
+                                                  "AND MyAnswer <> '' AND SubjectID = ? LIMIT 1"),
+                                   Open, true, {m_ctx.DriverInfo.SubSubID}) &&
+           q.recordCount() > 0;
+}
+
+bool PracticeSession::OpenSequentialSet(bool resume)
+{
+    TdmMain &dm = m_ctx.dmMain;
+    Query &rows = dm.adoqSub;
+    if (!resume) {
+        Query q;
+        dm.LocalQuery(q, QStringLiteral("DROP TABLE LastOrderSub"), Execute, true);
+        dm.LocalQuery(q,
+                      QStringLiteral("CREATE TABLE LastOrderSub (SubID INTEGER, MyAnswer VARCHAR(50), "
+                                     "SubjectID INTEGER)"),
+                      Execute, true);
+        dm.LocalQuery(q,
+                      QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) SELECT s.SubID, "
+                                     "NULL, %1 FROM Sub s WHERE ")
+                              .arg(m_ctx.DriverInfo.SubSubID) +
+                          QuestionSet::bankCondition(m_ctx.DriverInfo) +
+                          QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID"),
+                      Execute, true);
+    }
+    if (!dm.LocalQuery(rows, QuestionSet::sequentialSql(m_ctx.DriverInfo, resume), Open, true))
+        rows.close();
+    if (!finishLoad(true))
+        return false;
+    if (resume) {
+        for (int i = 1; i <= count(); ++i)
+            if (SubList.at(i).MyAnswer.isEmpty()) {
+                CurrentIndex = i;
+                break;
+            }
+    }
+    return true;
+}
+
+PracticeSession::Judged PracticeSession::judge(const QString &answer, bool removeWhenRight)
+{
+    Judged result;
+    if (CurrentIndex < 1 || CurrentIndex > count())
+        return result;
+    TSub &q = current();
+    const bool wasCounted = !q.MyAnswer.isEmpty();
+    const bool wasRight = QuestionSet::isRight(q);
+    q.MyAnswer = answer;
+    TdmMain &dm = m_ctx.dmMain;
+    Query cmd;
+    if (CurrentMode == QuestionSet::SequentialMode)
+        dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"), Execute,
+                      false, {answer, q.SubID});
+    result.right = QuestionSet::isRight(q);
+    if (!result.right) {
+        setWrongMark(CurrentIndex, true);
+        result.sound = QStringLiteral("WrongSound");
+    } else {
+        if (removeWhenRight)
+            setWrongMark(CurrentIndex, false);
+        result.sound = QStringLiteral("RightSound");
+    }
+    m_answered += (!answer.isEmpty() ? 1 : 0) - (wasCounted ? 1 : 0);
+    m_right += (result.right ? 1 : 0) - (wasRight ? 1 : 0);
+    return result;
+}
+
+bool PracticeSession::setWrongMark(int index, bool on)
+{
+    if (index < 1 || index > count())
+        return false;
+    Query cmd;
+    if (!m_ctx.dmMain.LocalQuery(cmd, QStringLiteral("UPDATE Sub SET WrongMark = ? WHERE SubID = ?"), Execute,
+                                 false, {on, SubList.at(index).SubID}))
+        return false;
+    SubList[index].WrongMark = on;
+    return true;
+}
+
+void PracticeSession::recount()
+{
+    m_answered = m_right = 0;
+    for (int i = 1; i <= count(); ++i) {
+        if (SubList.at(i).MyAnswer.isEmpty())
+            continue;
+        ++m_answered;
+        m_right += QuestionSet::isRight(SubList.at(i)) ? 1 : 0;
+    }
+}
+
+QString PracticeSession::rateText() const
+{
+    const double rate = m_answered > 0 ? 100.0 * m_right / m_answered : 0.0;
+    return QStringLiteral("正确率：") + QString::number(rate, 'f', 2) + u'%';
+}
+
+QString PracticeSession::countText() const
+{
+    return QStringLiteral("正确/答题：%1/%2").arg(m_right).arg(m_answered);
+}

@@ -1,0 +1,253 @@
+#include "common/FixtureBank.h"
+#include "core/AppContext.h"
+#include "core/Codec.h"
+#include "core/MessageBox.h"
+#include "core/Random.h"
+#include "practice/Navigator.h"
+#include "practice/QuestionSet.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The fixture's car bank, subject one, region 1: chapter 101 only, in order
+// 1010001 对, 1010002 错, 1010003 对 (judgement), 1010004 D, 1010005 A, 1010006 B (single).
+class TestPractice : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    std::unique_ptr<AppContext> open()
+    {
+        auto ctx = std::make_unique<AppContext>(m_dir->path());
+        if (!ctx->dmMain.DataModuleCreate())
+            return nullptr;
+        ctx->ReadDriverInfo();
+        return ctx;
+    }
+
+    static QList<int> ids(const PracticeSession &p)
+    {
+        QList<int> r;
+        for (int i = 1; i <= p.count(); ++i)
+            r << p.SubList.at(i).SubID;
+        return r;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        MessageBox::setRecording(true);
+        Random::seed(7);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FixtureBank::build(m_dir->path(), [](FixtureBank::Files &f) {
+            // One surplus question in the bank: never part of a set.
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            qs.append(FixtureBank::question(1010099, 101, u"judge"_qs, u"对"_qs));
+            QJsonObject last = qs.last().toObject();
+            last[u"surplus"_qs] = true;
+            qs[qs.size() - 1] = last;
+            f.questions[u"questions"_qs] = qs;
+        }));
+    }
+
+    void practiceSetIsTheBankInChapterOrder()
+    {
+        auto ctx = open();
+        PracticeSession &p = ctx->practice;
+        QVERIFY(p.OpenQuestionSet(u" "_qs, 1));
+        QCOMPARE(ids(p), (QList<int>{1010001, 1010002, 1010003, 1010004, 1010005, 1010006}));
+        QCOMPARE(p.CurrentIndex, 1);
+        QCOMPARE(p.SubList.at(0).SubID, 0);
+        QCOMPARE(p.SubList.at(2).SubjectID, 1);
+        // Region 3 adds its regional chapter; subject four is another bank.
+        ctx->writeDriverInfo(u"SubAreaID"_qs, 3);
+        QVERIFY(p.OpenQuestionSet(u" "_qs, 0));
+        QCOMPARE(p.count(), 16);
+        ctx->writeDriverInfo(u"SubSubID"_qs, 3);
+        QVERIFY(p.OpenQuestionSet(u" "_qs, 1));
+        QCOMPARE(ids(p).first(), 2030001);
+        QCOMPARE(ids(p).last(), 3100006);
+    }
+
+    void statisticsFollowEveryAnswer()
+    {
+        auto ctx = open();
+        PracticeSession &p = ctx->practice;
+        QVERIFY(p.OpenQuestionSet(u" "_qs, 1));
+        QCOMPARE(p.rateText(), u"正确率：0.00%"_qs);
+        p.CurrentIndex = 1;
+        QVERIFY(p.judge(u"对"_qs, false).right);
+        p.CurrentIndex = 2;
+        const auto wrong = p.judge(u"对"_qs, false);
+        QVERIFY(!wrong.right);
+        QCOMPARE(wrong.sound, u"WrongSound"_qs);
+        p.CurrentIndex = 4;
+        QCOMPARE(p.judge(u"D"_qs, false).sound, u"RightSound"_qs);
+        QCOMPARE(p.rateText(), u"正确率：66.67%"_qs);
+        QCOMPARE(p.countText(), u"正确/答题：2/3"_qs);
+        // Answering again replaces the answer.
+        p.CurrentIndex = 2;
+        QVERIFY(p.judge(u"错"_qs, false).right);
+        QCOMPARE(p.countText(), u"正确/答题：3/3"_qs);
+        QCOMPARE(p.rateText(), u"正确率：100.00%"_qs);
+    }
+
+    void sequentialAnswersSurviveARestart()
+    {
+        {
+            auto ctx = open();
+            PracticeSession &p = ctx->practice;
+            QVERIFY(!p.hasSavedSequentialAnswers());
+            p.CurrentMode = QuestionSet::SequentialMode;
+            QVERIFY(p.OpenSequentialSet(false));
+            p.CurrentIndex = 1;
+            p.judge(u"对"_qs, false);
+            p.CurrentIndex = 2;
+            p.judge(u"对"_qs, false);
+            p.CurrentIndex = 5;
+            p.judge(u"A"_qs, false);
+        }
+        auto ctx = open();
+        PracticeSession &p = ctx->practice;
+        p.CurrentMode = QuestionSet::SequentialMode;
+        QVERIFY(p.hasSavedSequentialAnswers());
+        QVERIFY(p.OpenSequentialSet(true));
+        QCOMPARE(p.CurrentIndex, 3); // the first unanswered question
+        QCOMPARE(p.SubList.at(1).MyAnswer, u"对"_qs);
+        QCOMPARE(p.SubList.at(2).MyAnswer, u"对"_qs);
+        QCOMPARE(p.SubList.at(5).MyAnswer, u"A"_qs);
+        QVERIFY(p.SubList.at(2).WrongMark);
+        QCOMPARE(p.countText(), u"正确/答题：2/3"_qs);
+        // The other subject has no saved answers; a fresh start forgets them all.
+        ctx->writeDriverInfo(u"SubSubID"_qs, 3);
+        QVERIFY(!p.hasSavedSequentialAnswers());
+        ctx->writeDriverInfo(u"SubSubID"_qs, 1);
+        QVERIFY(p.OpenSequentialSet(false));
+        QVERIFY(!p.hasSavedSequentialAnswers());
+        QCOMPARE(p.CurrentIndex, 1);
+        QCOMPARE(p.countText(), u"正确/答题：0/0"_qs);
+    }
+
+    void resumeWithEveryQuestionAnsweredShowsTheFirst()
+    {
+        auto ctx = open();
+        PracticeSession &p = ctx->practice;
+        p.CurrentMode = QuestionSet::SequentialMode;
+        QVERIFY(p.OpenSequentialSet(false));
+        for (int i = 1; i <= p.count(); ++i) {
+            p.CurrentIndex = i;
+            p.judge(u"A"_qs, false);
+        }
+        QVERIFY(p.OpenSequentialSet(true));
+        QCOMPARE(p.CurrentIndex, 1);
+        QCOMPARE(p.countText(), u"正确/答题：1/6"_qs);
+    }
+
+    void wrongQuestionBookInAndOut()
+    {
+        auto ctx = open();
+        PracticeSession &p = ctx->practice;
+        const QString wrongOnly = u" and s.WrongMark = true"_qs;
+        QVERIFY(!p.OpenQuestionSet(wrongOnly, 1)); // empty book
+        QCOMPARE(MessageBox::takeShown().first().text, u"没有相关试题，请重新选择！"_qs);
+        QVERIFY(p.OpenQuestionSet(u" "_qs, 1));
+        p.CurrentIndex = 3;
+        p.judge(u"错"_qs, false); // wrong: into the book
+        QVERIFY(p.current().WrongMark);
+        p.judge(u"对"_qs, false); // right, removal off: stays
+        QVERIFY(p.current().WrongMark);
+        QVERIFY(p.OpenQuestionSet(wrongOnly, 1));
+        QCOMPARE(ids(p), QList<int>{1010003});
+        p.judge(u"对"_qs, true); // right, removal on: out
+        QVERIFY(!p.current().WrongMark);
+        QVERIFY(!p.OpenQuestionSet(wrongOnly, 1));
+        QCOMPARE(ids(p), QList<int>{1010003}); // a failed load keeps the set
+    }
+
+    void mockExamShufflesChoicesAndKeepsTheirAnswers()
+    {
+        auto ctx = open();
+        ctx->writeDriverInfo(u"SubSubID"_qs, 3);
+        PracticeSession &reference = ctx->practice;
+        QVERIFY(reference.OpenQuestionSet(u" "_qs, 1));
+        const TSubList original = reference.SubList;
+        QHash<int, QSet<QString>> rightTexts;
+        for (const TSub &s : original) {
+            const QString letters = Codec::CodeToStr(s.SubAnswer);
+            const QString opts[4] = {s.AAnswer, s.BAnswer, s.CAnswer, s.DAnswer};
+            for (QChar c : letters)
+                if (s.SubFormatID > 1)
+                    rightTexts[s.SubID].insert(opts[c.unicode() - u'A']);
+        }
+        bool moved = false;
+        for (int round = 0; round < 20; ++round) {
+            Query &rows = ctx->dmMain.adoqSub;
+            QVERIFY(ctx->dmMain.LocalQuery(rows, QuestionSet::practiceSql(ctx->DriverInfo, u" "_qs, 1),
+                                           u"open"_qs, true));
+            const TSubList shuffled = QuestionSet::LoadSubList(rows, QuestionSet::MockExamMode, 3);
+            for (int i = 1; i < shuffled.size(); ++i) {
+                const TSub &s = shuffled.at(i);
+                const TSub &o = original.at(i);
+                if (s.SubFormatID == 1) {
+                    QCOMPARE(s.SubAnswer, o.SubAnswer);
+                    QVERIFY(s.AAnswer.isEmpty());
+                    continue;
+                }
+                const QString opts[4] = {s.AAnswer, s.BAnswer, s.CAnswer, s.DAnswer};
+                QCOMPARE(QSet<QString>(std::begin(opts), std::end(opts)),
+                         QSet<QString>({o.AAnswer, o.BAnswer, o.CAnswer, o.DAnswer}));
+                const QString letters = Codec::CodeToStr(s.SubAnswer);
+                QCOMPARE(letters.size(), Codec::CodeToStr(o.SubAnswer).size());
+                QSet<QString> named;
+                QChar previous;
+                for (QChar c : letters) {
+                    QVERIFY(previous.isNull() || c > previous); // still in A-D order
+                    previous = c;
+                    named.insert(opts[c.unicode() - u'A']);
+                }
+                QCOMPARE(named, rightTexts.value(s.SubID));
+                moved = moved || s.AAnswer != o.AAnswer;
+            }
+        }
+        QVERIFY(moved);
+    }
+
+    void gridArithmetic_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QPoint>("lastCell");
+        QTest::newRow("empty") << 0 << 1 << QPoint();
+        QTest::newRow("one") << 1 << 1 << QPoint(0, 0);
+        QTest::newRow("fifteen") << 15 << 1 << QPoint(14, 0);
+        QTest::newRow("sixteen") << 16 << 2 << QPoint(0, 1);
+        QTest::newRow("thirty") << 30 << 2 << QPoint(14, 1);
+        QTest::newRow("hundred") << 100 << 7 << QPoint(9, 6);
+    }
+    void gridArithmetic()
+    {
+        QFETCH(int, n);
+        QTEST(Navigator::rowCount(n), "rows");
+        if (n == 0)
+            return;
+        const QPoint cell = Navigator::cellOf(n);
+        QTEST(cell, "lastCell");
+        QCOMPARE(Navigator::numberAt(cell.y(), cell.x(), n), n);
+        QCOMPARE(Navigator::numberAt(cell.y(), cell.x() + 1, n), 0); // past the last number
+    }
+
+    void columnsAndProgressBar()
+    {
+        QCOMPARE(Navigator::columnWidth(625, 200, 7), 40); // 7 rows fit in 200 px
+        QCOMPARE(Navigator::columnWidth(625, 150, 7), 39); // a scroll bar is needed
+        QCOMPARE(Navigator::progressIndex(0, 500, 100), 0);
+        QCOMPARE(Navigator::progressIndex(4, 500, 100), 0);
+        QCOMPARE(Navigator::progressIndex(5, 500, 100), 1);
+        QCOMPARE(Navigator::progressIndex(499, 500, 100), 99);
+        QCOMPARE(Navigator::progressIndex(500, 500, 100), 100);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPractice)
+#include "test_practice.moc"
