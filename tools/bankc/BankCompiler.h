@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exams/BankRules.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,13 +21,3 @@ struct BankCompileResult
 };
 
 BankCompileResult compileBank(const BankCompileOptions &options);
-
-// The regional extras a paper adds for a region and subject: chapter and how many
-// judgement and single-choice questions.
-struct RegionalExtra
-{
-    int chapter = 0;
-    int judge = 0;
-    int single = 0;
-};
-RegionalExtra regionalExtra(int areaId, int subjectId);

@@ -1,0 +1,184 @@
+#include "ExamPaper.h"
+
+#include "BankRules.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/Codec.h"
+#include "core/MessageBox.h"
+#include "practice/QuestionSet.h"
+
+namespace ExamPaper {
+
+namespace {
+
+const QString Open = QStringLiteral("open");
+const QString Execute = QStringLiteral("execute");
+const char *const CurColumns[3] = {"JudgeCurCount", "OneCurCount", "MoreCurCount"};
+
+QString draw(int chapter, int format, int count)
+{
+    return QStringLiteral("SELECT SubID FROM (SELECT s.SubID FROM Sub s WHERE s.ChapterID = %1 "
+                          "AND s.SubFormatID = %2 AND s.IsSurplus = false AND s.SubID NOT IN "
+                          "(SELECT f.SubID FROM FinishedSub f WHERE f.ChapterID = %1) "
+                          "ORDER BY rnd(s.SubID) LIMIT %3)")
+        .arg(chapter)
+        .arg(format)
+        .arg(count);
+}
+
+} // namespace
+
+QList<TChapter> quotaRows(AppContext &ctx)
+{
+    const TDriverInfo &d = ctx.DriverInfo;
+    Query q;
+    QList<TChapter> rows;
+    if (!ctx.dmMain.LocalQuery(
+            q,
+            QStringLiteral("SELECT e.ChapterID, c.ChapterMark, e.JudgeCount, e.OneCount, e.MoreCount, "
+                           "e.JudgeCurCount, e.OneCurCount, e.MoreCurCount, e.JudgeFactCount, "
+                           "e.OneFactCount, e.MoreFactCount FROM ExamInfo e INNER JOIN Chapter c ON "
+                           "c.ChapterID = e.ChapterID WHERE e.SubjectID = ? AND ((e.CarTypeSubID = ? AND "
+                           "e.AreaSubID = -1) OR (e.CarTypeSubID = -1 AND e.AreaSubID = ?)) "
+                           "ORDER BY e.ChapterID"),
+            Open, false, {d.SubSubID, d.SubCarTypeID, d.SubAreaID}))
+        return rows;
+    for (; !q.eof(); q.next()) {
+        TChapter c;
+        c.ChapterID = q.asInt(QStringLiteral("ChapterID"));
+        c.ChapterMark = q.asText(QStringLiteral("ChapterMark"));
+        c.JudgeCount = q.asInt(QStringLiteral("JudgeCount"));
+        c.OneCount = q.asInt(QStringLiteral("OneCount"));
+        c.MoreCount = q.asInt(QStringLiteral("MoreCount"));
+        c.JudgeCurCount = q.asInt(QStringLiteral("JudgeCurCount"));
+        c.OneCurCount = q.asInt(QStringLiteral("OneCurCount"));
+        c.MoreCurCount = q.asInt(QStringLiteral("MoreCurCount"));
+        c.JudgeFactCount = q.asInt(QStringLiteral("JudgeFactCount"));
+        c.OneFactCount = q.asInt(QStringLiteral("OneFactCount"));
+        c.MoreFactCount = q.asInt(QStringLiteral("MoreFactCount"));
+        rows.append(c);
+    }
+    return rows;
+}
+
+QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId)
+{
+    QStringList parts;
+    for (const TChapter &c : rows) {
+        const int counts[3] = {c.JudgeCount, c.OneCount, c.MoreCount};
+        for (int f = 0; f < 3; ++f)
+            if (counts[f] > 0)
+                parts << draw(c.ChapterID, f + 1, counts[f]);
+    }
+    const RegionalExtra x = regionalExtra(areaId, subjectId);
+    if (x.judge > 0)
+        parts << draw(x.chapter, 1, x.judge);
+    if (x.single > 0)
+        parts << draw(x.chapter, 2, x.single);
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("SELECT s.* FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") d INNER JOIN Sub s ON s.SubID = d.SubID ORDER BY s.SubFormatID, s.ChapterID");
+}
+
+bool GeneratePaper(AppContext &ctx)
+{
+    const QList<TChapter> rows = quotaRows(ctx);
+    Query cmd;
+    for (const TChapter &c : rows) {
+        const int count[3] = {c.JudgeCount, c.OneCount, c.MoreCount};
+        const int cur[3] = {c.JudgeCurCount, c.OneCurCount, c.MoreCurCount};
+        const int fact[3] = {c.JudgeFactCount, c.OneFactCount, c.MoreFactCount};
+        for (int f = 0; f < 3; ++f) {
+            if (fact[f] - cur[f] >= count[f])
+                continue;
+            ctx.dmMain.LocalQuery(cmd, QStringLiteral("DELETE FROM FinishedSub WHERE ChapterID = ? AND SubFormatID = ?"),
+                                  Execute, true, {c.ChapterID, f + 1});
+            ctx.dmMain.LocalQuery(cmd,
+                                  QStringLiteral("UPDATE ExamInfo SET %1 = 0 WHERE ChapterID = ?")
+                                      .arg(QLatin1String(CurColumns[f])),
+                                  Execute, true, {c.ChapterID});
+        }
+    }
+    PracticeSession &practice = ctx.practice;
+    const QString sql = paperSql(rows, ctx.DriverInfo.SubAreaID, ctx.DriverInfo.SubSubID);
+    Query &paper = ctx.dmMain.adoqSub;
+    paper.close();
+    if (!sql.isEmpty() && !ctx.dmMain.LocalQuery(paper, sql, Open, true))
+        paper.close();
+    practice.load(paper);
+    paper.close();
+    if (practice.count() > 0)
+        return true;
+    MessageBox::information(PracticeSession::NoQuestionsText);
+    return false;
+}
+
+void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents)
+{
+    TdmMain &dm = ctx.dmMain;
+    Query cmd;
+    const bool inTransaction = dm.adocLocal.transaction("BEGIN");
+    for (const char *sql : {"CREATE TABLE FinishedSubTemp AS SELECT * FROM FinishedSub", "DROP TABLE FinishedSub",
+                            "CREATE TABLE FinishedSub AS SELECT * FROM FinishedSubTemp",
+                            "DROP TABLE FinishedSubTemp"})
+        dm.LocalQuery(cmd, QString::fromLatin1(sql), Execute, false);
+    const TSubList list = ctx.practice.SubList; // the loop may process events
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        if (processEvents)
+            processEvents();
+        const TSub &q = list.at(i);
+        dm.LocalQuery(cmd, QStringLiteral("INSERT INTO FinishedSub (ChapterID, SubID, SubFormatID) VALUES (?, ?, ?)"),
+                      Execute, false, {q.ChapterID, q.SubID, q.SubFormatID});
+        const char *column = CurColumns[q.SubFormatID == 1 ? 0 : q.SubFormatID == 2 ? 1 : 2];
+        dm.LocalQuery(cmd,
+                      QStringLiteral("UPDATE ExamInfo SET %1 = %1 + 1 WHERE ChapterID = ?").arg(QLatin1String(column)),
+                      Execute, false, {q.ChapterID});
+    }
+    if (inTransaction)
+        dm.adocLocal.transaction("COMMIT");
+}
+
+int Score(const TSubList &list, int subSubId)
+{
+    int right = 0;
+    for (qsizetype i = 1; i < list.size(); ++i)
+        right += QuestionSet::isRight(list.at(i)) ? 1 : 0;
+    return subSubId == 3 ? right * 2 : right;
+}
+
+int secondsLeft(const QString &label)
+{
+    const qsizetype colon = label.indexOf(u':');
+    if (colon < 0)
+        return 0;
+    return label.left(colon).toInt() * 60 + label.mid(colon + 1).toInt();
+}
+
+std::optional<QString> tick(const QString &label)
+{
+    const int left = secondsLeft(label) - 1;
+    if (left <= 0)
+        return std::nullopt;
+    return QString::asprintf("%.2d:%.2d", left / 60, left % 60);
+}
+
+int useTime(const QString &label)
+{
+    return ExamSeconds - (label.left(2).toInt() * 60 + label.mid(3, 2).toInt());
+}
+
+bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel)
+{
+    const TDriverInfo &d = ctx.DriverInfo;
+    Query cmd;
+    return ctx.dmMain.LocalQuery(
+        cmd,
+        QStringLiteral("INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
+                       "VALUES (?, ?, ?, ?, ?, ?, false)"),
+        Execute, true,
+        {d.ID, d.Name, d.SubSubID == 1 ? QStringLiteral("科目一") : QStringLiteral("科目四"), useTime(timeLabel),
+         score, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+}
+
+} // namespace ExamPaper

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "practice/TSub.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppContext;
+
+// Exam papers drawn by per-chapter quotas, with the rotation of used questions, and the
+// score rule and grade row that every exam screen shares.
+namespace ExamPaper {
+
+// One quota row of the selection.
+struct TChapter
+{
+    qint32 ChapterID = 0;
+    QString ChapterMark;
+    qint32 JudgeCount = 0, OneCount = 0, MoreCount = 0;
+    qint32 JudgeCurCount = 0, OneCurCount = 0, MoreCurCount = 0;
+    qint32 JudgeFactCount = 0, OneFactCount = 0, MoreFactCount = 0;
+};
+
+constexpr int PassMark = 90;
+constexpr int ExamSeconds = 2700;
+
+// The quota rows that apply to the learner record's selection, by chapter.
+QList<TChapter> quotaRows(AppContext &ctx);
+
+// The SQL of the whole paper for the quota rows and the region's extras; empty when there
+// is nothing to draw.
+QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId);
+
+// Draws a paper for the current selection into the practice set (question 1 current).
+// False, with "没有相关试题，请重新选择！", when the paper is empty or its query failed
+// (the set is then left empty, so no old question is shown as part of the exam).
+bool GeneratePaper(AppContext &ctx);
+
+// Writes the questions of the current set into the rotation and advances the used counts,
+// in one transaction; processEvents runs before each question.
+void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents = {});
+
+// Right answers, doubled for "科目四".
+int Score(const TSubList &list, int subSubId);
+
+// Seconds left on a clock label "mm:ss"; 0 when unreadable.
+int secondsLeft(const QString &label);
+// The label after one tick, or nothing when the time is up (the label then stays).
+std::optional<QString> tick(const QString &label);
+// Seconds used at hand-in, from the label's first two and its fourth and fifth characters.
+int useTime(const QString &label);
+
+// Inserts the grade row (report flag set); false when it could not be stored.
+bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel);
+
+} // namespace ExamPaper
