@@ -1,0 +1,109 @@
+// Exam paper benchmark: a generated bank of 20,000 questions with the shipped chapters and
+// quotas; median time to generate a paper and to record a 100-question paper.
+// Run from the build folder:  bin/bench_exampaper
+#include "BankCompiler.h"
+#include "core/AppContext.h"
+#include "core/MessageBox.h"
+#include "exams/ExamPaper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+bool makeBank(const QString &dir, int total)
+{
+    const QDir shipped(QStringLiteral(WENDRIL_SOURCE_DIR "/data/bank"));
+    QDir(dir).mkpath(QStringLiteral("questions"));
+    for (const char *f : {"chapters.json", "quotas.json", "lookups.json", "areas.json"})
+        QFile::copy(shipped.filePath(QLatin1String(f)), QDir(dir).filePath(QLatin1String(f)));
+    QFile cf(shipped.filePath(QStringLiteral("chapters.json")));
+    cf.open(QIODevice::ReadOnly);
+    const QJsonArray chapters = QJsonDocument::fromJson(cf.readAll())[u"chapters"_qs].toArray();
+    QJsonArray qs;
+    const int perChapter = total / static_cast<int>(chapters.size());
+    for (const auto &c : chapters) {
+        const int id = c[u"id"_qs].toInt();
+        const bool multi = id >= 300 && id < 400;
+        for (int n = 1; n <= perChapter; ++n) {
+            const int kind = n % 20;
+            const QString form = kind < 8 ? u"judge"_qs : (multi && kind >= 17) ? u"multi"_qs : u"single"_qs;
+            QJsonObject q{{u"id"_qs, id * 10000 + n},
+                          {u"chapter"_qs, id},
+                          {u"form"_qs, form},
+                          {u"stem"_qs, QStringLiteral("第%1章第%2题：驾驶机动车遇到这种情况应当怎样处理？").arg(id).arg(n)},
+                          {u"answer"_qs, form == u"judge" ? u"对"_qs : form == u"multi" ? u"ABD"_qs : u"C"_qs},
+                          {u"explain"_qs, QStringLiteral("第%1题的分析，依据：安全驾驶常识。").arg(n)},
+                          {u"difficulty"_qs, 2},
+                          {u"topic"_qs, 1}};
+            if (form != u"judge")
+                q[u"options"_qs] = QJsonArray{u"减速慢行"_qs, u"鸣喇叭催促"_qs, u"停车让行"_qs, u"加速通过"_qs};
+            qs.append(q);
+        }
+    }
+    QFile out(QDir(dir).filePath(QStringLiteral("questions/generated.json")));
+    out.open(QIODevice::WriteOnly);
+    out.write(QJsonDocument(QJsonObject{{u"questions"_qs, qs}}).toJson(QJsonDocument::Compact));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    MessageBox::setRecording(true);
+    QTemporaryDir source, install;
+    makeBank(source.path(), 20000);
+    BankCompileOptions options;
+    options.sourceDir = source.path();
+    options.outFile = install.filePath(QStringLiteral("Wendrilbase.mdb"));
+    options.minPapers = 1;
+    const BankCompileResult built = compileBank(options);
+    if (!built.ok) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(built.errors.join(u'\n')));
+        return 1;
+    }
+    AppContext ctx(install.path());
+    if (!ctx.dmMain.DataModuleCreate())
+        return 1;
+    ctx.ReadDriverInfo();
+    std::printf("bank: %s\n", qUtf8Printable(built.summary.last()));
+
+    QList<double> generate, record;
+    QElapsedTimer t;
+    for (int i = 0; i < 41; ++i) {
+        t.start();
+        ExamPaper::GeneratePaper(ctx);
+        generate << t.nsecsElapsed() / 1e6;
+        if (ctx.practice.count() != 100) {
+            std::fprintf(stderr, "paper of %d questions\n", ctx.practice.count());
+            return 1;
+        }
+        if (i % 2 == 0) {
+            t.start();
+            ExamPaper::RecordPaper(ctx, [] { QCoreApplication::processEvents(); });
+            record << t.nsecsElapsed() / 1e6;
+        }
+    }
+    std::printf("generate a 100-question paper: median %.2f ms over %lld runs\n", median(generate),
+                static_cast<long long>(generate.size()));
+    std::printf("record a 100-question paper: median %.2f ms over %lld runs\n", median(record),
+                static_cast<long long>(record.size()));
+    return 0;
+}
