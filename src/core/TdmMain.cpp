@@ -1,6 +1,8 @@
 #include "TdmMain.h"
 
+#include "AppContext.h"
 #include "MessageBox.h"
+#include "school/Remote.h"
 
 #include <QDir>
 
@@ -15,6 +17,7 @@ bool TdmMain::DataModuleCreate()
         MessageBox::information(QStringLiteral("本地数据库连接失败，请重新完整安装本系统！"));
         return false;
     }
+    ChooseServer(IniFile(QDir(m_folder).filePath(AppContext::InstallFileName)));
     return true;
 }
 

@@ -1,0 +1,292 @@
+#include "HubStore.h"
+
+#include "Password.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QDir>
+
+namespace {
+
+QString schemaText()
+{
+    QFile f(QStringLiteral(":/hub/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// A hash that no password matches, so an unknown login costs as much as a known one.
+const QString &dummyHash()
+{
+    static const QString h = Password::hash(Password::newToken().toUtf8());
+    return h;
+}
+
+} // namespace
+
+QString HubStore::now() { return QDateTime::currentDateTime().toString(TimeFormat); }
+
+bool HubStore::open(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {
+        if (error)
+            *error = QStringLiteral("cannot create the folder of ") + path;
+        return false;
+    }
+    if (!m_db.open(path, true)) {
+        if (error)
+            *error = m_db.lastError();
+        return false;
+    }
+    const QString schema = schemaText();
+    if (schema.isEmpty() ||
+        !m_db.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                       "PRAGMA foreign_keys=ON;")) ||
+        !m_db.runScript(schema)) {
+        if (error)
+            *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_db.lastError();
+        m_db.close();
+        return false;
+    }
+    return true;
+}
+
+bool HubStore::exec(const QString &sql, const QVariantList &params, qint64 *changed)
+{
+    Query q;
+    const bool ok = m_db.run(q, sql, params, false);
+    if (changed)
+        *changed = ok ? q.rowsChanged() : 0;
+    return ok;
+}
+
+bool HubStore::selectDBInfo(const QString &name, Query &out)
+{
+    return m_db.run(out, QStringLiteral("SELECT InfoContent FROM DBInfo WHERE InfoName = ?"),
+                    {name}, true);
+}
+
+bool HubStore::selectExeVersion(Query &out)
+{
+    return m_db.run(out,
+                    QStringLiteral("SELECT VersionText AS InfoContent FROM ExeVersion "
+                                   "ORDER BY VersionID DESC LIMIT 1"),
+                    {}, true);
+}
+
+bool HubStore::insertFeedback(const QString &empName, const QString &title,
+                              const QString &content)
+{
+    return exec(QStringLiteral("INSERT INTO Feedback (EmpName, Title, Content, FeedTime) "
+                               "VALUES (?, ?, ?, ?)"),
+                {empName, title, content, now()});
+}
+
+bool HubStore::selectSchools(Query &out)
+{
+    return m_db.run(out,
+                    QStringLiteral("SELECT SchoolID, SchoolName, AreaID, CityName, Phone, Address, "
+                                   "MainURL, LogoName AS LogoImg FROM School ORDER BY SchoolID"),
+                    {}, true);
+}
+
+bool HubStore::selectSchoolLogo(const QString &schoolName, Query &out)
+{
+    return m_db.run(out, QStringLiteral("SELECT LogoImg FROM School WHERE SchoolName = ?"),
+                    {schoolName}, true);
+}
+
+bool HubStore::addOrUpdateEmp(const THubEmp &emp, const QString &schoolName)
+{
+    return exec(QStringLiteral(
+                    "INSERT INTO Emp (EmpID, EmpName, EmpSex, EmpMobile, EmpAge, EmpAddress, "
+                    "EmpPic, SchoolName, UpdateTime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+                    "ON CONFLICT (EmpID) DO UPDATE SET EmpName = ?2, EmpSex = ?3, EmpMobile = ?4, "
+                    "EmpAge = ?5, EmpAddress = ?6, EmpPic = ?7, SchoolName = ?8, UpdateTime = ?9"),
+                {emp.ID, emp.Name, emp.Sex, emp.Mobile, emp.Age, emp.Address, emp.Pic, schoolName,
+                 now()});
+}
+
+HubStore::GradeResult HubStore::insertGrade(const THubGrade &g)
+{
+    const auto school = schoolID(g.SchoolName);
+    if (!school)
+        return GradeResult::UnknownSchool;
+    qint64 changed = 0;
+    if (!exec(QStringLiteral("INSERT OR IGNORE INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, "
+                             "EmpSex, EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, "
+                             "Mark, ReferDate, UploadTime) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {*school, g.Emp.ID, g.Emp.Name, g.Emp.Sex, g.Emp.Mobile, g.Emp.Age, g.Emp.Address,
+               g.Emp.Pic, g.SubName, g.UseTime, g.Mark, g.ReferDate, now()},
+              &changed))
+        return GradeResult::Failed;
+    return changed > 0 ? GradeResult::Stored : GradeResult::AlreadyStored;
+}
+
+TLoginOutcome HubStore::login(const QString &userID, const QByteArray &password,
+                              const TLoginPolicy &policy)
+{
+    TLoginOutcome outcome;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 windowStart = nowMs - qint64(policy.windowSeconds) * 1000;
+    exec(QStringLiteral("DELETE FROM LoginFailure WHERE FailTime <= ?"), {windowStart});
+
+    Query q;
+    if (!m_db.run(q,
+                  QStringLiteral("SELECT count(*) AS Failures FROM LoginFailure "
+                                 "WHERE UserID = ? AND FailTime > ?"),
+                  {userID, windowStart}, true))
+        return outcome;
+    if (q.asInt(QStringLiteral("Failures")) >= policy.maxFailures) {
+        outcome.throttled = true;
+        return outcome;
+    }
+
+    if (!m_db.run(q,
+                  QStringLiteral("SELECT u.PasswordHash, u.SchoolID, s.SchoolName "
+                                 "FROM SchoolUser u JOIN School s ON s.SchoolID = u.SchoolID "
+                                 "WHERE u.UserID = ?"),
+                  {userID}, true))
+        return outcome;
+    const bool known = q.recordCount() > 0;
+    const QString hash = known ? q.asText(QStringLiteral("PasswordHash")) : dummyHash();
+    if (!Password::verify(hash, password) || !known) {
+        exec(QStringLiteral("INSERT INTO LoginFailure (UserID, FailTime) VALUES (?, ?)"),
+             {userID, nowMs});
+        return outcome;
+    }
+    exec(QStringLiteral("DELETE FROM LoginFailure WHERE UserID = ?"), {userID});
+
+    const qint64 nowS = nowMs / 1000;
+    exec(QStringLiteral("DELETE FROM Session WHERE Expires <= ?"), {nowS});
+    const QString token = Password::newToken();
+    if (!exec(QStringLiteral("INSERT INTO Session (TokenHash, SchoolID, UserID, Expires) "
+                             "VALUES (?, ?, ?, ?)"),
+              {Password::tokenDigest(token), q.asInt(QStringLiteral("SchoolID")), userID,
+               nowS + qint64(policy.sessionHours) * 3600}))
+        return outcome;
+    outcome.accepted = true;
+    outcome.SchoolID = q.asInt(QStringLiteral("SchoolID"));
+    outcome.SchoolName = q.asText(QStringLiteral("SchoolName"));
+    outcome.token = token;
+    return outcome;
+}
+
+std::optional<TSession> HubStore::session(const QString &token)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    Query q;
+    if (!m_db.run(q,
+                  QStringLiteral("SELECT s.SchoolID, c.SchoolName FROM Session s "
+                                 "JOIN School c ON c.SchoolID = s.SchoolID "
+                                 "WHERE s.TokenHash = ? AND s.Expires > ?"),
+                  {Password::tokenDigest(token), QDateTime::currentSecsSinceEpoch()}, true) ||
+        q.recordCount() == 0)
+        return std::nullopt;
+    return TSession{q.asInt(QStringLiteral("SchoolID")), q.asText(QStringLiteral("SchoolName"))};
+}
+
+bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
+                                  const QString &nameFilter, const QString &from,
+                                  const QString &to, Query &out)
+{
+    // With exactly one max() aggregate, the bare columns come from the learner's latest row.
+    return m_db.run(
+        out,
+        QStringLiteral(
+            "SELECT EmpID, EmpName, EmpSex, EmpMobile, EmpAge, max(GradeID) AS LastGrade, "
+            "sum(SubName = ?6 AND Mark >= 95) AS S1A, sum(SubName = ?6 AND Mark >= 90) AS S1B, "
+            "sum(SubName = ?7 AND Mark >= 95) AS S4A, sum(SubName = ?7 AND Mark >= 90) AS S4B "
+            "FROM SchoolEmpGrade "
+            "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
+            "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
+            "AND (?5 = '' OR instr(EmpName, ?5) > 0) "
+            "GROUP BY EmpID, EmpName ORDER BY LastGrade DESC"),
+        {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4}, true);
+}
+
+bool HubStore::deleteSchoolGrades(qint32 schoolID, const QString &empID, const QString &empName,
+                                  const QString &from, const QString &to, qint64 *deleted)
+{
+    return exec(QStringLiteral("DELETE FROM SchoolEmpGrade WHERE SchoolID = ? AND EmpID = ? "
+                               "AND EmpName = ? AND UploadTime >= ? AND UploadTime <= ?"),
+                {schoolID, empID, empName, from, to}, deleted);
+}
+
+std::optional<qint32> HubStore::addSchool(const THubSchool &s)
+{
+    Query q;
+    if (!m_db.run(q,
+                  QStringLiteral("INSERT INTO School (SchoolName, AreaID, CityName, Phone, Address, "
+                                 "MainURL, LogoName, LogoImg) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "RETURNING SchoolID"),
+                  {s.SchoolName, s.AreaID, s.CityName, s.Phone, s.Address, s.MainURL, QString(),
+                   s.LogoImg.isEmpty() ? QVariant() : QVariant(s.LogoImg)},
+                  true) ||
+        q.recordCount() == 0)
+        return std::nullopt;
+    const qint32 id = q.asInt(QStringLiteral("SchoolID"));
+    // The trainer keeps a logo under this file name, so two schools never share one file.
+    if (!s.LogoImg.isEmpty()) {
+        QString suffix = QFileInfo(s.LogoName).suffix().toLower();
+        static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+        if (!plain.match(suffix).hasMatch())
+            suffix = QStringLiteral("png");
+        exec(QStringLiteral("UPDATE School SET LogoName = ? WHERE SchoolID = ?"),
+             {QStringLiteral("School%1.%2").arg(id).arg(suffix), id});
+    }
+    return id;
+}
+
+std::optional<qint32> HubStore::schoolID(const QString &schoolName)
+{
+    Query q;
+    if (!m_db.run(q, QStringLiteral("SELECT SchoolID FROM School WHERE SchoolName = ?"),
+                  {schoolName}, true) ||
+        q.recordCount() == 0)
+        return std::nullopt;
+    return q.asInt(QStringLiteral("SchoolID"));
+}
+
+bool HubStore::setSchoolUser(const QString &userID, qint32 schoolID, const QString &passwordHash,
+                             bool *created)
+{
+    Query q;
+    if (!m_db.run(q, QStringLiteral("SELECT 1 FROM SchoolUser WHERE UserID = ?"), {userID}, true))
+        return false;
+    if (created)
+        *created = q.recordCount() == 0;
+    return exec(QStringLiteral("INSERT INTO SchoolUser (UserID, SchoolID, PasswordHash) "
+                               "VALUES (?1, ?2, ?3) ON CONFLICT (UserID) DO UPDATE SET "
+                               "SchoolID = ?2, PasswordHash = ?3"),
+                {userID, schoolID, passwordHash});
+}
+
+bool HubStore::setInfo(const QString &name, const QString &content)
+{
+    return exec(QStringLiteral("INSERT INTO DBInfo (InfoName, InfoContent) VALUES (?1, ?2) "
+                               "ON CONFLICT (InfoName) DO UPDATE SET InfoContent = ?2"),
+                {name, content});
+}
+
+bool HubStore::setVersion(const QString &text)
+{
+    return exec(QStringLiteral("INSERT INTO ExeVersion (VersionText, SetTime) VALUES (?, ?)"),
+                {text, now()});
+}
+
+bool HubStore::listSchools(Query &out)
+{
+    return m_db.run(out,
+                    QStringLiteral("SELECT s.SchoolID, s.SchoolName, s.AreaID, s.CityName, "
+                                   "s.LogoName, length(s.LogoImg) AS LogoBytes, "
+                                   "(SELECT group_concat(UserID, ' ') FROM SchoolUser u "
+                                   "WHERE u.SchoolID = s.SchoolID) AS Logins "
+                                   "FROM School s ORDER BY s.SchoolID"),
+                    {}, true);
+}

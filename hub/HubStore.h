@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/Database.h"
+#include "core/Query.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The learner's details as sent with a profile or a grade.
+struct THubEmp
+{
+    QString ID;
+    QString Name;
+    QString Sex;
+    QString Mobile;
+    qint32 Age = 0;
+    QString Address;
+    QString Pic;
+};
+
+struct THubGrade
+{
+    THubEmp Emp;
+    QString SchoolName;
+    QString SubName;
+    qint32 UseTime = 0;
+    qint32 Mark = 0;
+    QString ReferDate; // "yyyy-MM-dd HH:mm:ss"
+};
+
+struct THubSchool
+{
+    QString SchoolName;
+    qint32 AreaID = 0;
+    QString CityName;
+    QString Phone;
+    QString Address;
+    QString MainURL;
+    QString LogoName;   // the logo's original file name (its suffix is kept)
+    QByteArray LogoImg; // empty: no logo
+};
+
+struct TLoginPolicy
+{
+    int windowSeconds = 60;
+    int maxFailures = 5;
+    int sessionHours = 24;
+};
+
+struct TLoginOutcome
+{
+    bool accepted = false;
+    bool throttled = false; // refused without checking: too many recent failures
+    qint32 SchoolID = 0;
+    QString SchoolName;
+    QString token;
+};
+
+struct TSession
+{
+    qint32 SchoolID = 0;
+    QString SchoolName;
+};
+
+// One connection to the server's SQLite store and every statement run on it. Every value
+// from outside is bound; no text is ever put into SQL. One store per thread.
+class HubStore
+{
+public:
+    static inline const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    static inline const QString Subject1 = QStringLiteral("科目一");
+    static inline const QString Subject4 = QStringLiteral("科目四");
+
+    // Opens the store, creating the file and its tables when missing.
+    bool open(const QString &path, QString *error);
+    Database &database() { return m_db; }
+    QString lastError() const { return m_db.lastError(); }
+
+    // The remote procedures. Query results land in out.
+    bool selectDBInfo(const QString &name, Query &out);
+    bool selectExeVersion(Query &out);
+    bool insertFeedback(const QString &empName, const QString &title, const QString &content);
+    bool selectSchools(Query &out);
+    bool selectSchoolLogo(const QString &schoolName, Query &out);
+    bool addOrUpdateEmp(const THubEmp &emp, const QString &schoolName);
+    enum class GradeResult { Stored, AlreadyStored, UnknownSchool, Failed };
+    GradeResult insertGrade(const THubGrade &grade);
+    TLoginOutcome login(const QString &userID, const QByteArray &password,
+                        const TLoginPolicy &policy);
+    std::optional<TSession> session(const QString &token);
+    // One row per learner (EmpID, EmpName) of the school with grades uploaded in the period:
+    // EmpID, EmpName, EmpSex, EmpMobile, EmpAge (latest), S1A/S1B/S4A/S4B (counts of marks
+    // from 95 and from 90 per subject). Empty filters match all; others match a part.
+    bool selectSchoolGrades(qint32 schoolID, const QString &idFilter, const QString &nameFilter,
+                            const QString &from, const QString &to, Query &out);
+    bool deleteSchoolGrades(qint32 schoolID, const QString &empID, const QString &empName,
+                            const QString &from, const QString &to, qint64 *deleted = nullptr);
+
+    // Administration.
+    std::optional<qint32> addSchool(const THubSchool &school);
+    std::optional<qint32> schoolID(const QString &schoolName);
+    // Creates the login or gives it a new password; created tells which.
+    bool setSchoolUser(const QString &userID, qint32 schoolID, const QString &passwordHash,
+                       bool *created = nullptr);
+    bool setInfo(const QString &name, const QString &content);
+    bool setVersion(const QString &text);
+    bool listSchools(Query &out);
+
+    static QString now();
+
+private:
+    bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
+    Database m_db;
+};

@@ -1,0 +1,312 @@
+#include "Procedures.h"
+
+#include <QDateTime>
+
+#include <limits>
+
+namespace Procedures {
+
+namespace {
+
+using CommandText::Param;
+
+struct Args
+{
+    const QList<Param> &params;
+    QString text(int i) const { return std::get<QString>(params[i]); }
+    qint32 integer(int i) const { return static_cast<qint32>(std::get<qint64>(params[i])); }
+};
+
+struct Context
+{
+    HubStore &store;
+    const TLoginPolicy &policy;
+    const QString &session;
+};
+
+using Handler = Wire::Reply (*)(Context &, const Args &);
+
+struct Procedure
+{
+    const char *name;
+    const char *signature;
+    Handler handler;
+};
+
+Wire::Reply fromQuery(Query &q)
+{
+    Wire::Reply r;
+    r.ok = true;
+    r.columns = q.columns();
+    r.rows.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantList row;
+        row.reserve(r.columns.size());
+        for (int c = 0; c < r.columns.size(); ++c)
+            row.append(q.value(c));
+        r.rows.append(std::move(row));
+    }
+    return r;
+}
+
+Wire::Reply done()
+{
+    Wire::Reply r;
+    r.ok = true;
+    return r;
+}
+
+Wire::Reply storeFailure() { return Wire::Reply::failure(QStringLiteral("store failure")); }
+
+bool isTime(const QString &text)
+{
+    return text.size() == 19 &&
+           QDateTime::fromString(text, HubStore::TimeFormat).isValid();
+}
+
+THubEmp empFrom(const Args &a, int first)
+{
+    // ID, Name, Sex, Mobile, Age, Address, Pic from position first on.
+    THubEmp e;
+    e.ID = a.text(first);
+    e.Name = a.text(first + 1);
+    e.Sex = a.text(first + 2);
+    e.Mobile = a.text(first + 3);
+    e.Age = a.integer(first + 4);
+    e.Address = a.text(first + 5);
+    e.Pic = a.text(first + 6);
+    return e;
+}
+
+Wire::Reply selectDBInfo(Context &c, const Args &a)
+{
+    Query q;
+    return c.store.selectDBInfo(a.text(0), q) ? fromQuery(q) : storeFailure();
+}
+
+Wire::Reply selectExeVersion(Context &c, const Args &)
+{
+    Query q;
+    return c.store.selectExeVersion(q) ? fromQuery(q) : storeFailure();
+}
+
+Wire::Reply insertFeedback(Context &c, const Args &a)
+{
+    // 0 reserved, 1 learner name, 2 title, 3 content
+    return c.store.insertFeedback(a.text(1), a.text(2), a.text(3)) ? done() : storeFailure();
+}
+
+Wire::Reply selectSchoolInfo(Context &c, const Args &)
+{
+    Query q;
+    return c.store.selectSchools(q) ? fromQuery(q) : storeFailure();
+}
+
+Wire::Reply selectSchoolLogo(Context &c, const Args &a)
+{
+    Query q;
+    return c.store.selectSchoolLogo(a.text(0), q) ? fromQuery(q) : storeFailure();
+}
+
+Wire::Reply addUpdateEmpInfo(Context &c, const Args &a)
+{
+    // 0 reserved, 1 Name, 2 ID, 3 Sex, 4 Mobile, 5 Age, 6 Address, 7 Pic, 8 school name
+    THubEmp e;
+    e.Name = a.text(1);
+    e.ID = a.text(2);
+    e.Sex = a.text(3);
+    e.Mobile = a.text(4);
+    e.Age = a.integer(5);
+    e.Address = a.text(6);
+    e.Pic = a.text(7);
+    if (e.ID.trimmed().isEmpty())
+        return Wire::Reply::failure(QStringLiteral("identity number missing"));
+    return c.store.addOrUpdateEmp(e, a.text(8)) ? done() : storeFailure();
+}
+
+Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
+{
+    // 0 reserved, 1 ID, 2 Name, 3 Sex, 4 Mobile, 5 Age, 6 Address, 7 Pic, 8 school name,
+    // 9 subject, 10 time used, 11 mark, 12 hand-in time
+    THubGrade g;
+    g.Emp = empFrom(a, 1);
+    g.SchoolName = a.text(8);
+    g.SubName = a.text(9);
+    g.UseTime = a.integer(10);
+    g.Mark = a.integer(11);
+    g.ReferDate = a.text(12);
+    if (g.Emp.ID.trimmed().isEmpty())
+        return Wire::Reply::failure(QStringLiteral("identity number missing"));
+    if (g.SubName != HubStore::Subject1 && g.SubName != HubStore::Subject4)
+        return Wire::Reply::failure(QStringLiteral("unknown subject"));
+    if (g.Mark < 0 || g.Mark > 100 || g.UseTime < 0)
+        return Wire::Reply::failure(QStringLiteral("mark or time out of range"));
+    if (!isTime(g.ReferDate))
+        return Wire::Reply::failure(QStringLiteral("hand-in time not yyyy-mm-dd HH:MM:SS"));
+    switch (c.store.insertGrade(g)) {
+    case HubStore::GradeResult::Stored:
+    case HubStore::GradeResult::AlreadyStored: return done();
+    case HubStore::GradeResult::UnknownSchool:
+        return Wire::Reply::failure(QStringLiteral("unknown school"));
+    case HubStore::GradeResult::Failed: break;
+    }
+    return storeFailure();
+}
+
+Wire::Reply selectSchoolUser(Context &c, const Args &a)
+{
+    const TLoginOutcome o = c.store.login(a.text(0), a.text(1).toUtf8(), c.policy);
+    Wire::Reply r = done();
+    r.columns = {QStringLiteral("Result"), QStringLiteral("SchoolID"), QStringLiteral("SchoolName")};
+    if (o.accepted) {
+        r.rows.append({qint64(1), qint64(o.SchoolID), o.SchoolName});
+        r.session = o.token;
+    } else {
+        r.rows.append({qint64(-1), QVariant(), QVariant()});
+    }
+    return r;
+}
+
+std::optional<TSession> signedIn(Context &c, Wire::Reply &refusal)
+{
+    auto s = c.store.session(c.session);
+    if (!s)
+        refusal = Wire::Reply::failure(QStringLiteral("not signed in"));
+    return s;
+}
+
+bool periodOk(const Args &a, int first, Wire::Reply &refusal)
+{
+    if (isTime(a.text(first)) && isTime(a.text(first + 1)))
+        return true;
+    refusal = Wire::Reply::failure(QStringLiteral("period bounds not yyyy-mm-dd HH:MM:SS"));
+    return false;
+}
+
+QString remark(qint64 from95, qint64 from90)
+{
+    return QString::number(from95) + u'/' + QString::number(from90);
+}
+
+Wire::Reply selectSchoolEmpGrade(Context &c, const Args &a)
+{
+    // 0 ID filter, 1 name filter, 2 first moment, 3 last moment, 4 (0), 5 school name
+    Wire::Reply refusal;
+    const auto session = signedIn(c, refusal);
+    if (!session)
+        return refusal;
+    if (a.text(5) != session->SchoolName)
+        return Wire::Reply::failure(QStringLiteral("school not signed in"));
+    if (!periodOk(a, 2, refusal))
+        return refusal;
+    Query q;
+    if (!c.store.selectSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3), q))
+        return storeFailure();
+    Wire::Reply r = done();
+    r.columns = {QStringLiteral("Num"),       QStringLiteral("EmpName"),
+                 QStringLiteral("EmpID"),     QStringLiteral("EmpSex"),
+                 QStringLiteral("EmpMobile"), QStringLiteral("EmpAge"),
+                 QStringLiteral("SubRemark1"), QStringLiteral("SubRemark4")};
+    r.rows.reserve(q.recordCount());
+    qint64 num = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        r.rows.append({++num, q.value(QStringLiteral("EmpName")), q.value(QStringLiteral("EmpID")),
+                       q.value(QStringLiteral("EmpSex")), q.value(QStringLiteral("EmpMobile")),
+                       q.value(QStringLiteral("EmpAge")),
+                       remark(q.asInt64(QStringLiteral("S1A")), q.asInt64(QStringLiteral("S1B"))),
+                       remark(q.asInt64(QStringLiteral("S4A")), q.asInt64(QStringLiteral("S4B")))});
+    }
+    return r;
+}
+
+Wire::Reply deleteSchoolEmpGrade(Context &c, const Args &a)
+{
+    // 0 ID, 1 name, 2 first moment, 3 last moment
+    Wire::Reply refusal;
+    const auto session = signedIn(c, refusal);
+    if (!session)
+        return refusal;
+    if (!periodOk(a, 2, refusal))
+        return refusal;
+    return c.store.deleteSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3))
+               ? done()
+               : storeFailure();
+}
+
+constexpr Procedure Table[] = {
+    {"proc_Select_DBInfo", "Q", selectDBInfo},
+    {"proc_Select_ExeVersion", "", selectExeVersion},
+    {"proc_Insert_Feedback", "QQQQ", insertFeedback},
+    {"proc_Select_SchoolInfo", "", selectSchoolInfo},
+    {"proc_Add_Update_EmpInfo", "QQQQQNQQQ", addUpdateEmpInfo},
+    {"proc_Select_SchoolInfo_LogoImg", "Q", selectSchoolLogo},
+    {"proc_Insert_SchoolEmpGrade", "QQQQQNQQQQNNQ", insertSchoolEmpGrade},
+    {"proc_Select_SchoolUser", "QQ", selectSchoolUser},
+    {"proc_Select_SchoolEmpGrade", "QQQQNQ", selectSchoolEmpGrade},
+    {"proc_Delete_SchoolEmpGrade", "QQQQ", deleteSchoolEmpGrade},
+};
+
+const Procedure *find(const QString &name)
+{
+    for (const Procedure &p : Table) {
+        if (name == QLatin1StringView(p.name))
+            return &p;
+    }
+    return nullptr;
+}
+
+bool fitsInt32(qint64 v)
+{
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+
+} // namespace
+
+const char *signature(const QString &procedure)
+{
+    const Procedure *p = find(procedure);
+    return p ? p->signature : nullptr;
+}
+
+QStringList names()
+{
+    QStringList out;
+    for (const Procedure &p : Table)
+        out.append(QLatin1StringView(p.name));
+    return out;
+}
+
+Wire::Reply execute(HubStore &store, const TLoginPolicy &policy, const Wire::Request &request)
+{
+    QString why;
+    const auto call = CommandText::parse(request.command, &why);
+    if (!call)
+        return Wire::Reply::failure(QStringLiteral("malformed command: ") + why);
+    const Procedure *p = find(call->procedure);
+    if (!p)
+        return Wire::Reply::failure(QStringLiteral("unknown procedure"));
+    const QLatin1StringView sig(p->signature);
+    if (call->params.size() != sig.size())
+        return Wire::Reply::failure(QStringLiteral("%1 takes %2 parameters, not %3")
+                                        .arg(call->procedure)
+                                        .arg(sig.size())
+                                        .arg(call->params.size()));
+    for (qsizetype i = 0; i < sig.size(); ++i) {
+        const bool wantText = sig[i] == u'Q';
+        const auto *number = std::get_if<qint64>(&call->params[i]);
+        if (wantText == (number == nullptr) && (!number || fitsInt32(*number)))
+            continue;
+        return Wire::Reply::failure(QStringLiteral("parameter %1 must be %2")
+                                        .arg(i + 1)
+                                        .arg(wantText ? u"a quoted text"_qs : u"an integer"_qs));
+    }
+    Context context{store, policy, request.session};
+    Wire::Reply reply = p->handler(context, Args{call->params});
+    if (reply.ok && request.mode == Wire::ModeExecute) {
+        reply.columns.clear();
+        reply.rows.clear();
+    }
+    return reply;
+}
+
+} // namespace Procedures

@@ -1,0 +1,92 @@
+-- The store of wendrilhub. Every statement may run again on an existing store.
+
+-- Named web addresses (WebSchoolURL, ...).
+CREATE TABLE IF NOT EXISTS DBInfo (
+  InfoName    TEXT PRIMARY KEY,
+  InfoContent TEXT NOT NULL
+);
+
+-- Version texts as they were announced; the newest is the last.
+CREATE TABLE IF NOT EXISTS ExeVersion (
+  VersionID   INTEGER PRIMARY KEY AUTOINCREMENT,
+  VersionText TEXT NOT NULL,
+  SetTime     TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS Feedback (
+  FeedbackID INTEGER PRIMARY KEY,
+  EmpName    TEXT NOT NULL,
+  Title      TEXT NOT NULL,
+  Content    TEXT NOT NULL,
+  FeedTime   TEXT NOT NULL
+);
+
+-- LogoName is the file name the trainer stores the logo under; LogoImg its bytes.
+CREATE TABLE IF NOT EXISTS School (
+  SchoolID   INTEGER PRIMARY KEY,
+  SchoolName TEXT NOT NULL UNIQUE,
+  AreaID     INTEGER NOT NULL,
+  CityName   TEXT NOT NULL DEFAULT '',
+  Phone      TEXT NOT NULL DEFAULT '',
+  Address    TEXT NOT NULL DEFAULT '',
+  MainURL    TEXT NOT NULL DEFAULT '',
+  LogoName   TEXT NOT NULL DEFAULT '',
+  LogoImg    BLOB
+);
+
+-- Backend logins; PasswordHash is an Argon2id hash string.
+CREATE TABLE IF NOT EXISTS SchoolUser (
+  UserID       TEXT PRIMARY KEY,
+  SchoolID     INTEGER NOT NULL REFERENCES School (SchoolID),
+  PasswordHash TEXT NOT NULL
+);
+
+-- Failed logins inside the counting window (ms since the epoch).
+CREATE TABLE IF NOT EXISTS LoginFailure (
+  UserID   TEXT NOT NULL,
+  FailTime INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS LoginFailureByUser ON LoginFailure (UserID, FailTime);
+CREATE INDEX IF NOT EXISTS LoginFailureByTime ON LoginFailure (FailTime);
+
+-- School sessions, by the digest of their token (s since the epoch).
+CREATE TABLE IF NOT EXISTS Session (
+  TokenHash BLOB PRIMARY KEY,
+  SchoolID  INTEGER NOT NULL REFERENCES School (SchoolID),
+  UserID    TEXT NOT NULL,
+  Expires   INTEGER NOT NULL
+);
+
+-- Learners as they last described themselves.
+CREATE TABLE IF NOT EXISTS Emp (
+  EmpID      TEXT PRIMARY KEY,
+  EmpName    TEXT NOT NULL,
+  EmpSex     TEXT NOT NULL,
+  EmpMobile  TEXT NOT NULL,
+  EmpAge     INTEGER NOT NULL,
+  EmpAddress TEXT NOT NULL,
+  EmpPic     TEXT NOT NULL,
+  SchoolName TEXT NOT NULL,
+  UpdateTime TEXT NOT NULL
+);
+
+-- Uploaded grades with the learner's details at upload. One grade is stored once.
+CREATE TABLE IF NOT EXISTS SchoolEmpGrade (
+  GradeID    INTEGER PRIMARY KEY,
+  SchoolID   INTEGER NOT NULL REFERENCES School (SchoolID),
+  EmpID      TEXT NOT NULL,
+  EmpName    TEXT NOT NULL,
+  EmpSex     TEXT NOT NULL,
+  EmpMobile  TEXT NOT NULL,
+  EmpAge     INTEGER NOT NULL,
+  EmpAddress TEXT NOT NULL,
+  EmpPic     TEXT NOT NULL,
+  SubName    TEXT NOT NULL,
+  UseTime    INTEGER NOT NULL,
+  Mark       INTEGER NOT NULL,
+  ReferDate  TEXT NOT NULL,
+  UploadTime TEXT NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS SchoolEmpGradeOnce
+  ON SchoolEmpGrade (EmpID, SubName, Mark, UseTime, ReferDate);
+CREATE INDEX IF NOT EXISTS SchoolEmpGradeByUpload ON SchoolEmpGrade (SchoolID, UploadTime);

@@ -1,0 +1,154 @@
+#include "Remote.h"
+
+#include "Wire.h"
+#include "core/IniFile.h"
+#include "core/MessageBox.h"
+#include "core/Random.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct RemoteState
+{
+    QMutex mutex;
+    std::array<TServerInfo, 3> servers;
+    TServerInfo current;
+    TSocketConnection scServer;
+    QString session;
+
+    RemoteState()
+    {
+        for (int i = 0; i < 3; ++i)
+            servers[i] = {DefaultServerAddress, DefaultPorts[i],
+                          QStringLiteral("dspClient%1").arg(i + 1)};
+        current = servers[0];
+        scServer.Address = current.Address;
+        scServer.Port = current.Port;
+        scServer.ServerName = Wire::ServerName;
+        scServer.ServerGUID = Wire::DefaultServerGUID;
+    }
+};
+
+RemoteState &state()
+{
+    static RemoteState s;
+    return s;
+}
+
+int positiveSetting(const IniFile &ini, const QString &key, int fallback, int highest)
+{
+    const int v = ini.readInteger(ServerSection, key, fallback);
+    return v > 0 && v <= highest ? v : fallback;
+}
+
+} // namespace
+
+void ChooseServer(const IniFile &installation)
+{
+    QString address = installation.readString(ServerSection, QStringLiteral("Address")).trimmed();
+    if (address.isEmpty())
+        address = DefaultServerAddress;
+    QString guid = installation.readString(ServerSection, QStringLiteral("ServerGUID")).trimmed();
+    if (guid.isEmpty())
+        guid = Wire::DefaultServerGUID;
+
+    std::array<TServerInfo, 3> servers;
+    for (int i = 0; i < 3; ++i) {
+        servers[i] = {address,
+                      positiveSetting(installation, QStringLiteral("Port%1").arg(i + 1),
+                                      DefaultPorts[i], 65535),
+                      QStringLiteral("dspClient%1").arg(i + 1)};
+    }
+    const TServerInfo chosen = servers[Random::bounded(3)];
+
+    RemoteState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.servers = servers;
+    s.current = chosen;
+    s.scServer.Address = chosen.Address;
+    s.scServer.Port = chosen.Port;
+    s.scServer.ServerGUID = guid;
+    s.scServer.ConnectTimeout =
+        positiveSetting(installation, QStringLiteral("ConnectTimeout"), 3000, 600000);
+    s.scServer.ReplyTimeout =
+        positiveSetting(installation, QStringLiteral("ReplyTimeout"), 5000, 600000);
+}
+
+std::array<TServerInfo, 3> Servers()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().servers;
+}
+
+TServerInfo CurrentServer()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().current;
+}
+
+void copyServerTemplate(TSocketConnection &connection)
+{
+    QMutexLocker lock(&state().mutex);
+    connection.copySettingsFrom(state().scServer);
+    connection.Session = state().session;
+}
+
+QString SessionToken()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().session;
+}
+
+void SetSessionToken(const QString &token)
+{
+    QMutexLocker lock(&state().mutex);
+    state().session = token;
+}
+
+bool ConnectServer(TSocketConnection &connection)
+{
+    connection.setConnected(false);
+    if (connection.setConnected(true))
+        return true;
+    connection.setConnected(false);
+    return false;
+}
+
+bool DisconnectServer(TSocketConnection &connection)
+{
+    if (connection.setConnected(false))
+        return true;
+    connection.setConnected(false);
+    return false;
+}
+
+bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QString &mode,
+                bool showErrors)
+{
+    TSocketConnection connection;
+    copyServerTemplate(connection);
+
+    bool result = false;
+    if (!ConnectServer(connection)) {
+        if (showErrors)
+            MessageBox::error(ConnectFailedText);
+    } else {
+        dataSet.close();
+        dataSet.setRemoteServer(&connection);
+        dataSet.setProviderName(CurrentServer().ProviderName);
+        dataSet.setCommandText(commandText);
+        if (mode.compare(Wire::ModeExecute, Qt::CaseInsensitive) == 0)
+            result = dataSet.Execute();
+        else
+            result = dataSet.Open();
+        if (result && !dataSet.replySession().isEmpty())
+            SetSessionToken(dataSet.replySession());
+        if (!result && showErrors)
+            MessageBox::error(CommandFailedText);
+        DisconnectServer(connection);
+    }
+    dataSet.setRemoteServer(nullptr);
+    return result;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TClientDataSet.h"
+#include "TSocketConnection.h"
+
+#include <QString>
+
+#include <array>
+
+class IniFile;
+
+// One endpoint of the application server.
+struct TServerInfo
+{
+    QString Address;
+    qint32 Port = 0;
+    QString ProviderName;
+};
+
+// The remote calls of the whole run: the endpoint table, the endpoint chosen at start, the
+// template connection and the school session. Everything here may be called from any thread.
+
+inline const QString ConnectFailedText = QStringLiteral("无法连接远程服务器，操作失败！");
+inline const QString CommandFailedText = QStringLiteral("与远程服务器断开连接，操作失败！");
+
+// Installation settings, section [Server]: Address, Port1..Port3, ServerGUID, ConnectTimeout
+// and ReplyTimeout (ms).
+inline const QString ServerSection = QStringLiteral("Server");
+inline constexpr qint32 DefaultPorts[3] = {2112, 2113, 2114};
+inline const QString DefaultServerAddress = QStringLiteral("127.0.0.1");
+
+// Fills the three endpoints from the installation settings and picks one of them at random
+// (Random seam) as CurrentServer; the template connection takes its address and port.
+void ChooseServer(const IniFile &installation);
+std::array<TServerInfo, 3> Servers();
+TServerInfo CurrentServer();
+// A copy of the template's settings: address, port, server name and GUID, time-outs.
+void copyServerTemplate(TSocketConnection &connection);
+
+// Sends the command text to the provider of CurrentServer on a connection of its own.
+// Mode "execute" (any case) executes; anything else opens and fetches the rows into the
+// dataset. False when the server cannot be reached or the command fails; with showErrors
+// the failure is shown (off the GUI thread the box is queued, never waited for).
+bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QString &mode,
+                bool showErrors);
+
+// The two connection steps of ExecRemote.
+bool ConnectServer(TSocketConnection &connection);
+bool DisconnectServer(TSocketConnection &connection);
+
+// The school session: set by a successful login reply, sent with every later call.
+QString SessionToken();
+void SetSessionToken(const QString &token);

@@ -1,0 +1,90 @@
+#include "TSocketConnection.h"
+
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+TSocketConnection::TSocketConnection() = default;
+TSocketConnection::~TSocketConnection() { setConnected(false); }
+
+void TSocketConnection::copySettingsFrom(const TSocketConnection &other)
+{
+    Address = other.Address;
+    Port = other.Port;
+    ServerName = other.ServerName;
+    ServerGUID = other.ServerGUID;
+    Session = other.Session;
+    ConnectTimeout = other.ConnectTimeout;
+    ReplyTimeout = other.ReplyTimeout;
+}
+
+bool TSocketConnection::setConnected(bool connected)
+{
+    if (!connected) {
+        if (m_socket) {
+            m_socket->abort();
+            m_socket.reset();
+        }
+        return true;
+    }
+    if (this->connected())
+        return true;
+    if (Port <= 0 || Port > 65535 || Address.isEmpty())
+        return false;
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(Address, static_cast<quint16>(Port));
+    if (!m_socket->waitForConnected(ConnectTimeout)) {
+        m_socket.reset();
+        return false;
+    }
+    return true;
+}
+
+bool TSocketConnection::connected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, const QString &mode,
+                                                    const QString &commandText, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<Wire::Reply> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!connected())
+        return fail(QStringLiteral("not connected"));
+
+    const QByteArray frame = Wire::encodeRequest(
+        {ServerName, ServerGUID, provider, mode, commandText, Session});
+    if (frame.size() - Wire::HeaderSize > Wire::MaxPayloadSize)
+        return fail(QStringLiteral("request too large"));
+
+    QDeadlineTimer deadline(ReplyTimeout);
+    m_socket->write(frame);
+    while (m_socket->bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !m_socket->waitForBytesWritten(int(deadline.remainingTime())))
+            return fail(QStringLiteral("sending failed: ") + m_socket->errorString());
+    }
+
+    Wire::FrameReader reader;
+    while (reader.status() == Wire::FrameReader::Status::Incomplete) {
+        if (m_socket->bytesAvailable() > 0) {
+            reader.append(m_socket->read(qMin(reader.missing(), m_socket->bytesAvailable())));
+            continue;
+        }
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("no reply in time"));
+        if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) &&
+            m_socket->bytesAvailable() == 0)
+            return fail(deadline.hasExpired() ? QStringLiteral("no reply in time")
+                                              : QStringLiteral("connection closed"));
+    }
+    if (reader.failed())
+        return fail(QStringLiteral("malformed reply frame"));
+    QString why;
+    auto reply = Wire::decodeReply(reader.payload(), &why);
+    if (!reply)
+        return fail(QStringLiteral("malformed reply: ") + why);
+    return reply;
+}

@@ -1,0 +1,408 @@
+#include "Wire.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QtEndian>
+
+#include <limits>
+
+namespace Wire {
+
+namespace {
+
+// Request keys.
+constexpr QLatin1StringView KeyServer("server");
+constexpr QLatin1StringView KeyGuid("guid");
+constexpr QLatin1StringView KeyProvider("provider");
+constexpr QLatin1StringView KeyMode("mode");
+constexpr QLatin1StringView KeyCommand("command");
+constexpr QLatin1StringView KeySession("session");
+// Reply keys.
+constexpr QLatin1StringView KeyOk("ok");
+constexpr QLatin1StringView KeyError("error");
+constexpr QLatin1StringView KeyColumns("columns");
+constexpr QLatin1StringView KeyRows("rows");
+
+constexpr qint64 MaxMapEntries = 16;
+
+QByteArray finishFrame(QByteArray frame)
+{
+    qToBigEndian(static_cast<quint32>(frame.size() - HeaderSize), frame.data());
+    return frame;
+}
+
+void writeValue(QCborStreamWriter &w, const QVariant &v)
+{
+    if (v.isNull()) {
+        w.append(nullptr);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool: w.append(v.toBool()); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: w.append(static_cast<qint64>(v.toLongLong())); break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: w.append(static_cast<quint64>(v.toULongLong())); break;
+    case QMetaType::Double:
+    case QMetaType::Float: w.append(v.toDouble()); break;
+    case QMetaType::QByteArray: w.append(v.toByteArray()); break;
+    default: w.append(v.toString()); break;
+    }
+}
+
+// Reads one text item; false unless the reader stands on a complete, valid text string.
+bool readText(QCborStreamReader &r, QString &out)
+{
+    if (!r.isString())
+        return false;
+    out.clear();
+    auto chunk = r.readString();
+    while (chunk.status == QCborStreamReader::Ok) {
+        out += chunk.data;
+        chunk = r.readString();
+    }
+    return chunk.status == QCborStreamReader::EndOfString;
+}
+
+bool readBytes(QCborStreamReader &r, QByteArray &out)
+{
+    if (!r.isByteArray())
+        return false;
+    out.clear();
+    auto chunk = r.readByteArray();
+    while (chunk.status == QCborStreamReader::Ok) {
+        out += chunk.data;
+        chunk = r.readByteArray();
+    }
+    return chunk.status == QCborStreamReader::EndOfString;
+}
+
+// One scalar cell of a result row.
+bool readCell(QCborStreamReader &r, QVariant &out)
+{
+    switch (r.type()) {
+    case QCborStreamReader::UnsignedInteger: {
+        const quint64 u = r.toUnsignedInteger();
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return false;
+        out = QVariant(static_cast<qlonglong>(u));
+        return r.next();
+    }
+    case QCborStreamReader::NegativeInteger: {
+        // The item holds -1 - magnitude; toNegativeInteger() gives magnitude + 1 (wrapping).
+        const quint64 magnitude = quint64(r.toNegativeInteger()) - 1;
+        if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+            return false;
+        out = QVariant(static_cast<qlonglong>(-1 - static_cast<qint64>(magnitude)));
+        return r.next();
+    }
+    case QCborStreamReader::Float16:
+    case QCborStreamReader::Float:
+    case QCborStreamReader::Double:
+        out = QVariant(r.isDouble() ? r.toDouble()
+                       : r.isFloat() ? double(r.toFloat())
+                                     : double(float(r.toFloat16())));
+        return r.next();
+    case QCborStreamReader::SimpleType:
+        if (r.isNull()) {
+            out = QVariant();
+            return r.next();
+        }
+        if (r.isBool()) {
+            out = QVariant(r.toBool());
+            return r.next();
+        }
+        return false;
+    case QCborStreamReader::String: {
+        QString s;
+        if (!readText(r, s))
+            return false;
+        out = QVariant(s);
+        return true;
+    }
+    case QCborStreamReader::ByteArray: {
+        QByteArray b;
+        if (!readBytes(r, b))
+            return false;
+        out = QVariant(b);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+template <typename Fn>
+bool forEachInArray(QCborStreamReader &r, Fn &&fn)
+{
+    if (!r.isArray() || !r.enterContainer())
+        return false;
+    while (r.lastError() == QCborError::NoError && r.hasNext()) {
+        if (!fn())
+            return false;
+    }
+    return r.lastError() == QCborError::NoError && r.leaveContainer();
+}
+
+// Runs fn(key) for each entry of a definite, small map with text keys; fn reads the value.
+template <typename Fn>
+bool forEachInMap(QCborStreamReader &r, QString *error, Fn &&fn)
+{
+    if (!r.isMap()) {
+        if (error)
+            *error = QStringLiteral("payload is not a map");
+        return false;
+    }
+    if (!r.isLengthKnown() || r.length() > quint64(MaxMapEntries)) {
+        if (error)
+            *error = QStringLiteral("map must have a known, small size");
+        return false;
+    }
+    if (!r.enterContainer())
+        return false;
+    QStringList seen;
+    while (r.lastError() == QCborError::NoError && r.hasNext()) {
+        QString key;
+        if (!readText(r, key)) {
+            if (error)
+                *error = QStringLiteral("map keys must be texts");
+            return false;
+        }
+        if (seen.contains(key)) {
+            if (error)
+                *error = QStringLiteral("duplicate key ") + key;
+            return false;
+        }
+        seen.append(key);
+        if (!fn(key)) {
+            if (error && error->isEmpty())
+                *error = QStringLiteral("bad value for ") + key;
+            return false;
+        }
+    }
+    return r.lastError() == QCborError::NoError && r.leaveContainer();
+}
+
+template <typename T>
+std::optional<T> finish(QCborStreamReader &r, QByteArrayView payload, bool ok, QString *error,
+                        T &&value)
+{
+    if (ok && r.lastError() == QCborError::NoError && r.currentOffset() != payload.size()) {
+        if (error)
+            *error = QStringLiteral("data after the map");
+        return std::nullopt;
+    }
+    if (!ok || r.lastError() != QCborError::NoError) {
+        if (error && (error->isEmpty() || r.lastError() != QCborError::NoError))
+            *error = r.lastError() != QCborError::NoError ? r.lastError().toString()
+                                                          : QStringLiteral("malformed message");
+        return std::nullopt;
+    }
+    return std::move(value);
+}
+
+} // namespace
+
+Reply Reply::failure(const QString &error)
+{
+    Reply r;
+    r.error = error;
+    return r;
+}
+
+QByteArray encodeRequest(const Request &request)
+{
+    QByteArray frame(HeaderSize, '\0');
+    QCborStreamWriter w(&frame);
+    const bool withSession = !request.session.isEmpty();
+    w.startMap(withSession ? 6 : 5);
+    w.append(KeyServer);
+    w.append(request.server);
+    w.append(KeyGuid);
+    w.append(request.guid);
+    w.append(KeyProvider);
+    w.append(request.provider);
+    w.append(KeyMode);
+    w.append(request.mode);
+    w.append(KeyCommand);
+    w.append(request.command);
+    if (withSession) {
+        w.append(KeySession);
+        w.append(request.session);
+    }
+    w.endMap();
+    return finishFrame(std::move(frame));
+}
+
+QByteArray encodeReply(const Reply &reply)
+{
+    QByteArray frame(HeaderSize, '\0');
+    QCborStreamWriter w(&frame);
+    const bool withSession = !reply.session.isEmpty();
+    w.startMap(withSession ? 5 : 4);
+    w.append(KeyOk);
+    w.append(reply.ok);
+    w.append(KeyError);
+    w.append(reply.error);
+    w.append(KeyColumns);
+    w.startArray(quint64(reply.columns.size()));
+    for (const QString &c : reply.columns)
+        w.append(c);
+    w.endArray();
+    w.append(KeyRows);
+    w.startArray(quint64(reply.rows.size()));
+    for (const QVariantList &row : reply.rows) {
+        w.startArray(quint64(row.size()));
+        for (const QVariant &v : row)
+            writeValue(w, v);
+        w.endArray();
+    }
+    w.endArray();
+    if (withSession) {
+        w.append(KeySession);
+        w.append(reply.session);
+    }
+    w.endMap();
+    return finishFrame(std::move(frame));
+}
+
+std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
+{
+    QCborStreamReader r(payload.data(), payload.size());
+    Request req;
+    bool hasServer = false, hasGuid = false, hasProvider = false, hasMode = false,
+         hasCommand = false;
+    const bool ok = forEachInMap(r, error, [&](const QString &key) {
+        if (key == KeyServer)
+            return hasServer = readText(r, req.server);
+        if (key == KeyGuid)
+            return hasGuid = readText(r, req.guid);
+        if (key == KeyProvider)
+            return hasProvider = readText(r, req.provider);
+        if (key == KeyMode)
+            return hasMode = readText(r, req.mode);
+        if (key == KeyCommand)
+            return hasCommand = readText(r, req.command);
+        if (key == KeySession)
+            return readText(r, req.session);
+        if (error)
+            *error = QStringLiteral("unknown key ") + key;
+        return false;
+    });
+    if (ok && !(hasServer && hasGuid && hasProvider && hasMode && hasCommand)) {
+        if (error)
+            *error = QStringLiteral("request lacks a field");
+        return std::nullopt;
+    }
+    return finish(r, payload, ok, error, std::move(req));
+}
+
+std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
+{
+    QCborStreamReader r(payload.data(), payload.size());
+    Reply reply;
+    bool hasOk = false, hasColumns = false, hasRows = false;
+    const bool ok = forEachInMap(r, error, [&](const QString &key) {
+        if (key == KeyOk) {
+            if (!r.isBool())
+                return false;
+            reply.ok = r.toBool();
+            hasOk = true;
+            return r.next();
+        }
+        if (key == KeyError)
+            return readText(r, reply.error);
+        if (key == KeySession)
+            return readText(r, reply.session);
+        if (key == KeyColumns) {
+            hasColumns = true;
+            return forEachInArray(r, [&] {
+                QString name;
+                if (!readText(r, name))
+                    return false;
+                reply.columns.append(name);
+                return true;
+            });
+        }
+        if (key == KeyRows) {
+            hasRows = true;
+            return forEachInArray(r, [&] {
+                QVariantList row;
+                row.reserve(reply.columns.size());
+                const bool rowOk = forEachInArray(r, [&] {
+                    QVariant cell;
+                    if (!readCell(r, cell))
+                        return false;
+                    row.append(std::move(cell));
+                    return true;
+                });
+                reply.rows.append(std::move(row));
+                return rowOk;
+            });
+        }
+        if (error)
+            *error = QStringLiteral("unknown key ") + key;
+        return false;
+    });
+    if (ok && !(hasOk && hasColumns && hasRows)) {
+        if (error)
+            *error = QStringLiteral("reply lacks a field");
+        return std::nullopt;
+    }
+    if (ok) {
+        for (const QVariantList &row : std::as_const(reply.rows)) {
+            if (row.size() != reply.columns.size()) {
+                if (error)
+                    *error = QStringLiteral("row width differs from the columns");
+                return std::nullopt;
+            }
+        }
+    }
+    return finish(r, payload, ok, error, std::move(reply));
+}
+
+qsizetype FrameReader::missing() const
+{
+    switch (m_status) {
+    case Status::Incomplete:
+        return m_headerFill < HeaderSize ? HeaderSize - m_headerFill
+                                         : qsizetype(m_length) - m_payload.size();
+    default: return 0;
+    }
+}
+
+qsizetype FrameReader::append(QByteArrayView bytes)
+{
+    qsizetype taken = 0;
+    while (m_status == Status::Incomplete && taken < bytes.size()) {
+        if (m_headerFill < HeaderSize) {
+            const qsizetype n = qMin(HeaderSize - m_headerFill, bytes.size() - taken);
+            memcpy(m_header + m_headerFill, bytes.data() + taken, size_t(n));
+            m_headerFill += n;
+            taken += n;
+            if (m_headerFill < HeaderSize)
+                break;
+            m_length = qFromBigEndian<quint32>(m_header);
+            if (m_length == 0) {
+                m_status = Status::Empty;
+                break;
+            }
+            if (m_length > quint32(MaxPayloadSize)) {
+                m_status = Status::TooLarge;
+                break;
+            }
+            continue;
+        }
+        const qsizetype n = qMin(qsizetype(m_length) - m_payload.size(), bytes.size() - taken);
+        m_payload.append(bytes.data() + taken, n);
+        taken += n;
+        if (m_payload.size() == qsizetype(m_length))
+            m_status = Status::Complete;
+    }
+    return taken;
+}
+
+} // namespace Wire
