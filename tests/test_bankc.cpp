@@ -141,6 +141,29 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(u"Wendrilbase.mdb.part"_qs)));
     }
 
+    void everyPictureNeedsItsDrawing()
+    {
+        QTemporaryDir source, out;
+        FixtureBank::Files files = FixtureBank::make();
+        setQuestion(0, u"pic"_qs, u"q101_drawn"_qs)(files);
+        setQuestion(0, u"picType"_qs, u"jpg"_qs)(files);
+        setQuestion(1, u"pic"_qs, u"q101_missing"_qs)(files);
+        setQuestion(1, u"picType"_qs, u"jpg"_qs)(files);
+        FixtureBank::write(files, source.path());
+        QFile drawn(source.filePath(u"q101_drawn.svg"_qs));
+        QVERIFY(drawn.open(QIODevice::WriteOnly));
+        drawn.write("<svg xmlns='http://www.w3.org/2000/svg'/>");
+        drawn.close();
+        BankCompileOptions options;
+        options.sourceDir = source.path();
+        options.outFile = out.filePath(u"Wendrilbase.mdb"_qs);
+        options.artDir = source.path();
+        const BankCompileResult result = compileBank(options);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.errors,
+                 QStringList{u"questions/fixture.json: question 1010002: picture \"q101_missing\" has no drawing q101_missing.svg"_qs});
+    }
+
     void aBadRebuildKeepsTheOldDatabase()
     {
         QTemporaryDir dir;

@@ -257,6 +257,10 @@ private:
                     bad(QStringLiteral("picture name \"%1\" may hold only letters, digits and _").arg(p));
             if (!q.pic.isEmpty() && q.picType.isEmpty())
                 bad(QStringLiteral("picture without picType"));
+            if (!m_opt.artDir.isEmpty())
+                for (const QString &p : {q.pic, q.explainPic})
+                    if (!p.isEmpty() && !QFileInfo::exists(QDir(m_opt.artDir).filePath(p + QStringLiteral(".svg"))))
+                        bad(QStringLiteral("picture \"%1\" has no drawing %1.svg").arg(p));
             for (const QString &t : QStringList{q.stem, q.explain} + q.options)
                 if (!Codec::fitsGbk(t)) {
                     bad(QStringLiteral("text with characters outside GBK: %1").arg(t.left(20)));

@@ -11,6 +11,7 @@ struct BankCompileOptions
     QString sourceDir;
     QString outFile;
     int minPapers = -1; // -1: the value of quotas.json
+    QString artDir;     // when set, every picture must exist there as <name>.svg
 };
 
 struct BankCompileResult

@@ -16,6 +16,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("out"), QStringLiteral("database file to write"), QStringLiteral("file")});
     parser.addOption({QStringLiteral("min-papers"), QStringLiteral("papers' worth of stock required"),
                       QStringLiteral("n")});
+    parser.addOption({QStringLiteral("art"), QStringLiteral("folder of the question drawings (<pic>.svg)"),
+                      QStringLiteral("dir")});
     parser.process(app);
     if (!parser.isSet(QStringLiteral("source")) || !parser.isSet(QStringLiteral("out"))) {
         std::fputs("bankc: --source and --out are required\n", stderr);
@@ -24,6 +26,7 @@ int main(int argc, char *argv[])
     BankCompileOptions options;
     options.sourceDir = parser.value(QStringLiteral("source"));
     options.outFile = parser.value(QStringLiteral("out"));
+    options.artDir = parser.value(QStringLiteral("art"));
     if (parser.isSet(QStringLiteral("min-papers")))
         options.minPapers = parser.value(QStringLiteral("min-papers")).toInt();
     const BankCompileResult result = compileBank(options);
