@@ -3,7 +3,9 @@
 #include "core/Codec.h"
 #include "core/MessageBox.h"
 #include "core/Random.h"
+#include "practice/BankSelection.h"
 #include "practice/Navigator.h"
+#include "practice/PracticeModes.h"
 #include "practice/QuestionSet.h"
 
 #include <QJsonArray>
@@ -246,6 +248,87 @@ private Q_SLOTS:
         QCOMPARE(Navigator::progressIndex(5, 500, 100), 1);
         QCOMPARE(Navigator::progressIndex(499, 500, 100), 99);
         QCOMPARE(Navigator::progressIndex(500, 500, 100), 100);
+    }
+
+    // 1: answered right, 2: answered wrong, 3: unanswered; 4 is past the end of the set.
+    void cellKinds_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("exam");
+        QTest::addColumn<int>("kind");
+        using K = Navigator::CellKind;
+        QTest::newRow("right") << 1 << 3 << false << int(K::Right);
+        QTest::newRow("wrong") << 2 << 3 << false << int(K::Wrong);
+        QTest::newRow("wrong during a mock exam") << 2 << 3 << true << int(K::Right);
+        QTest::newRow("unanswered") << 3 << 1 << false << int(K::Unanswered);
+        QTest::newRow("current wins over wrong") << 2 << 2 << false << int(K::Current);
+        QTest::newRow("past the end") << 4 << 1 << false << int(K::Empty);
+        QTest::newRow("past the end, selected") << 4 << 4 << false << int(K::Current);
+        QTest::newRow("placeholder 0") << 0 << 1 << false << int(K::Empty);
+    }
+    void cellKinds()
+    {
+        TSubList list(4);
+        for (int i = 1; i <= 3; ++i)
+            list[i].SubAnswer = Codec::StrToCode(u"对"_qs);
+        list[1].MyAnswer = u"对"_qs;
+        list[2].MyAnswer = u"错"_qs;
+        QFETCH(int, number);
+        QFETCH(int, current);
+        QFETCH(bool, exam);
+        QFETCH(int, kind);
+        QCOMPARE(int(Navigator::cellKind(list, number, current, exam)), kind);
+    }
+
+    void bankSizesCountEveryQuestionOfTheClassChapters()
+    {
+        // Chapter 101 holds 6 questions and a surplus one, 103 ten, 309 six and 310 six.
+        auto ctx = open();
+        QCOMPARE(BankSelection::countBankSizes(ctx->dmMain, true),
+                 (QStringList{u"17题"_qs, u"17题"_qs, u"17题"_qs}));
+        QCOMPARE(BankSelection::countBankSizes(ctx->dmMain, false),
+                 (QStringList{u"12题"_qs, u"12题"_qs, u"12题"_qs}));
+        ctx->dmMain.DataModuleDestroy();
+        QCOMPARE(BankSelection::countBankSizes(ctx->dmMain, true),
+                 (QStringList{u"0题"_qs, u"0题"_qs, u"0题"_qs}));
+    }
+
+    void bankChoiceTables()
+    {
+        QCOMPARE(BankSelection::carType(2).name, u"货车类"_qs);
+        QCOMPARE(BankSelection::carType(7).desc, u"A1/A3/B1"_qs);
+        QCOMPARE(BankSelection::carType(1).picture, u"SelCar"_qs);
+        QCOMPARE(BankSelection::subject(3).hint, u"安全文明驾驶常识考试内容"_qs);
+        QCOMPARE(BankSelection::regionName(1), u"全国通用"_qs);
+        QCOMPARE(BankSelection::regionName(15), u"黑龙江"_qs);
+        QCOMPARE(BankSelection::regionName(32), u"西藏"_qs);
+        QVERIFY(BankSelection::regionName(0).isEmpty() && BankSelection::regionName(33).isEmpty());
+    }
+
+    void modeLayoutsAndPathTexts_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("exam");
+        QTest::addColumn<bool>("setError");
+        QTest::addColumn<bool>("mbSetError");
+        QTest::newRow("chapter") << u"章节练习"_qs << false << true << false;
+        QTest::newRow("sequential") << u"顺序练习"_qs << false << true << false;
+        QTest::newRow("random") << u"随机练习"_qs << false << true << false;
+        QTest::newRow("special") << u"强化练习"_qs << false << true << false;
+        QTest::newRow("wrong book") << u"错题练习"_qs << false << false << true;
+        QTest::newRow("mock exam") << u"模拟考试"_qs << true << false << false;
+        QTest::newRow("simulation") << u"仿真练习"_qs << false << false << false;
+    }
+    void modeLayoutsAndPathTexts()
+    {
+        QFETCH(QString, mode);
+        const PracticeModes::Layout l = PracticeModes::layoutFor(mode);
+        QTEST(l.mockExam, "exam");
+        QTEST(l.setError, "setError");
+        QTEST(l.mbSetError, "mbSetError");
+        QCOMPARE(PracticeModes::pathTexts(u"小车类"_qs, mode, 12),
+                 (QStringList{u"【小车类】"_qs, mode + u"（共计12题）"_qs, QString()}));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "TdmMain.h"
 #include "practice/PracticeSession.h"
+#include "practice/TKeyboardInfo.h"
 
 #include <QObject>
 #include <QString>
@@ -39,6 +40,7 @@ public:
     TSchoolInfo SchoolInfo;
     TURLInfo URLInfo;
     PracticeSession practice{*this};
+    TKeyboardInfo KeyboardInfo; // loaded once when the main window is created
 
 Q_SIGNALS:
     void titleChanged(const QString &title);

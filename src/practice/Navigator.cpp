@@ -1,5 +1,7 @@
 #include "Navigator.h"
 
+#include "QuestionSet.h"
+
 namespace Navigator {
 
 int rowCount(int n) { return n <= 0 ? 1 : n / Columns + (n % Columns ? 1 : 0); }
@@ -29,6 +31,19 @@ int progressIndex(int x, int barWidth, int n)
         return 0;
     const int k = static_cast<int>(static_cast<qint64>(x) * n / barWidth);
     return k >= 1 && k <= n ? k : 0;
+}
+
+CellKind cellKind(const TSubList &list, int number, int current, bool examRunning)
+{
+    if (number == current)
+        return CellKind::Current;
+    const int n = static_cast<int>(list.size()) - 1;
+    if (number < 1 || number > n)
+        return CellKind::Empty;
+    const TSub &sub = list.at(number);
+    if (sub.MyAnswer.isEmpty())
+        return CellKind::Unanswered;
+    return examRunning || QuestionSet::isRight(sub) ? CellKind::Right : CellKind::Wrong;
 }
 
 } // namespace Navigator

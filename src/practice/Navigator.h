@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSub.h"
+
 #include <QPoint>
 
 // Arithmetic of the question grid (15 numbers to a row) and the progress bar.
@@ -18,5 +20,10 @@ int numberAt(int row, int column, int n);
 int columnWidth(int gridWidth, int gridHeight, int rows);
 // Question under the pointer of the progress bar; 0 when outside 1..n.
 int progressIndex(int x, int barWidth, int n);
+
+// How a cell is drawn: the grid's current cell (also past the last question); answered right
+// (or any answer while a mock exam runs); answered wrong; unanswered; past the last question.
+enum class CellKind { Current, Right, Wrong, Unanswered, Empty };
+CellKind cellKind(const TSubList &list, int number, int current, bool examRunning);
 
 } // namespace Navigator

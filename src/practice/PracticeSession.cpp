@@ -122,6 +122,17 @@ bool PracticeSession::setWrongMark(int index, bool on)
     return true;
 }
 
+bool PracticeSession::clearWrongBook()
+{
+    Query cmd;
+    if (!m_ctx.dmMain.LocalQuery(cmd, QStringLiteral("UPDATE Sub SET WrongMark = false WHERE WrongMark = true"),
+                                 Execute, false))
+        return false;
+    for (int i = 1; i <= count(); ++i)
+        SubList[i].WrongMark = false;
+    return true;
+}
+
 void PracticeSession::recount()
 {
     m_answered = m_right = 0;

@@ -43,6 +43,9 @@ public:
     // Puts a question into the wrong-question book or takes it out; false when the
     // database refused (the in-memory mark then stays).
     bool setWrongMark(int index, bool on);
+    // Empties the wrong-question book of every bank and subject; false when the database
+    // refused.
+    bool clearWrongBook();
 
     int answered() const { return m_answered; }
     int right() const { return m_right; }
