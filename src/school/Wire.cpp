@@ -25,10 +25,11 @@ constexpr QLatin1StringView KeyRows("rows");
 
 constexpr qint64 MaxMapEntries = 16;
 
-QByteArray finishFrame(QByteArray frame)
+QByteArray frameOf(const QByteArray &payload)
 {
-    qToBigEndian(static_cast<quint32>(frame.size() - HeaderSize), frame.data());
-    return frame;
+    QByteArray frame(HeaderSize, Qt::Uninitialized);
+    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
+    return frame + payload;
 }
 
 void writeValue(QCborStreamWriter &w, const QVariant &v)
@@ -215,8 +216,8 @@ Reply Reply::failure(const QString &error)
 
 QByteArray encodeRequest(const Request &request)
 {
-    QByteArray frame(HeaderSize, '\0');
-    QCborStreamWriter w(&frame);
+    QByteArray payload;
+    QCborStreamWriter w(&payload);
     const bool withSession = !request.session.isEmpty();
     w.startMap(withSession ? 6 : 5);
     w.append(KeyServer);
@@ -234,13 +235,13 @@ QByteArray encodeRequest(const Request &request)
         w.append(request.session);
     }
     w.endMap();
-    return finishFrame(std::move(frame));
+    return frameOf(payload);
 }
 
 QByteArray encodeReply(const Reply &reply)
 {
-    QByteArray frame(HeaderSize, '\0');
-    QCborStreamWriter w(&frame);
+    QByteArray payload;
+    QCborStreamWriter w(&payload);
     const bool withSession = !reply.session.isEmpty();
     w.startMap(withSession ? 5 : 4);
     w.append(KeyOk);
@@ -266,7 +267,7 @@ QByteArray encodeReply(const Reply &reply)
         w.append(reply.session);
     }
     w.endMap();
-    return finishFrame(std::move(frame));
+    return frameOf(payload);
 }
 
 std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real wendrilhub on free loopback ports with a store in a temporary folder.
+class HubFixture
+{
+public:
+    HubFixture();
+    ~HubFixture();
+
+    static QString program();
+
+    // Starts the server with extra options; waits until it listens. False on failure.
+    bool start(const QStringList &options = {});
+    void stop();
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    QList<quint16> ports() const { return m_ports; }
+    QString storePath() const { return m_dir.filePath(QStringLiteral("hub.db")); }
+    QString folder() const { return m_dir.path(); }
+
+    // Runs "wendrilhub --store STORE admin ARGS" with input on standard input; the exit code.
+    int admin(const QStringList &arguments, const QByteArray &input = {},
+              QString *output = nullptr) const;
+
+    // Writes [Server] of an Install.ini in the folder that points at this server.
+    bool writeInstall(const QString &folder) const;
+    // Points the remote calls of this process at this server (ChooseServer on that file).
+    bool useFrom(const QString &folder) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QList<quint16> m_ports;
+};
