@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "media/MediaUtils.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TfrmMain::FormClose() {}
+void TfrmMain::FormClose() { Media::EmptyTempFolder(); }
 
 void TfrmMain::FormDestroy() {}
 

@@ -12,7 +12,6 @@ const QString OnlyAttribute = QStringLiteral("data-only");
 SvgVariant::SvgVariant(const QByteArray &source) : m_text(QString::fromUtf8(source))
 {
     QXmlStreamReader reader(m_text);
-    qsizetype tokenStart = 0;
     bool root = true;
     int depth = 0;
     QList<std::pair<int, Range>> open; // variant elements not closed yet, with their depth
@@ -44,10 +43,12 @@ SvgVariant::SvgVariant(const QByteArray &source) : m_text(QString::fromUtf8(sour
                 const QStringList only = attributes.value(OnlyAttribute)
                                              .toString()
                                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                open.append({depth, Range{tokenStart, 0, only}});
+                // The start tag ends here; '<' cannot occur inside it, so the last one
+                // before this point opens it.
+                const qsizetype from = m_text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
+                open.append({depth, Range{from, 0, only}});
             }
         }
-        tokenStart = reader.characterOffset();
     }
     if (reader.hasError()) {
         m_error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
