@@ -17,6 +17,7 @@ class AnimationPlayer : public QWidget
     Q_OBJECT
 public:
     enum class Kind { None, Movie, Video, Unsupported };
+    Q_ENUM(Kind)
 
     explicit AnimationPlayer(QWidget *parent = nullptr);
     ~AnimationPlayer() override;

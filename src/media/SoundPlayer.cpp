@@ -15,7 +15,10 @@ void PlaySound(const QString &name)
     static QHash<QString, QPointer<QSoundEffect>> effects;
     QPointer<QSoundEffect> &effect = effects[name];
     if (!effect) {
-        const QString path = Packs::saveToTempFolder(name, QStringLiteral("wav"), Packs::sound(name));
+        const QByteArray wav = Packs::sound(name);
+        if (wav.isEmpty())
+            return;
+        const QString path = Packs::saveToTempFolder(name, QStringLiteral("wav"), wav);
         if (path.isEmpty())
             return;
         effect = new QSoundEffect(QCoreApplication::instance());
