@@ -4,7 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <QDir>
 
 namespace {
@@ -191,23 +196,112 @@ std::optional<TSession> HubStore::session(const QString &token)
     return TSession{q.asInt(QStringLiteral("SchoolID")), q.asText(QStringLiteral("SchoolName"))};
 }
 
+namespace {
+
+QByteArray columnBytes(sqlite3_stmt *stmt, int i)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    return QByteArray(p, sqlite3_column_bytes(stmt, i));
+}
+
+bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
+{
+    const QByteArray t = text.toUtf8();
+    return sqlite3_bind_text64(stmt, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8) == SQLITE_OK;
+}
+
+} // namespace
+
 bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                                   const QString &nameFilter, const QString &from,
-                                  const QString &to, Query &out)
+                                  const QString &to, QList<TSchoolGradeRow> &out)
 {
-    // With exactly one max() aggregate, the bare columns come from the learner's latest row.
-    return m_db.run(
-        out,
-        QStringLiteral(
-            "SELECT EmpID, EmpName, EmpSex, EmpMobile, EmpAge, max(GradeID) AS LastGrade, "
-            "sum(SubName = ?6 AND Mark >= 95) AS S1A, sum(SubName = ?6 AND Mark >= 90) AS S1B, "
-            "sum(SubName = ?7 AND Mark >= 95) AS S4A, sum(SubName = ?7 AND Mark >= 90) AS S4B "
-            "FROM SchoolEmpGrade "
-            "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
-            "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
-            "AND (?5 = '' OR instr(EmpName, ?5) > 0) "
-            "GROUP BY EmpID, EmpName ORDER BY LastGrade DESC"),
-        {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4}, true);
+    out.clear();
+    // The rows come from one covering index over the period; they are summed per learner
+    // here, which is much cheaper than a sorted GROUP BY over a long period.
+    static const char *Sql =
+        "SELECT GradeID, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge "
+        "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByUpload "
+        "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
+        "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
+        "AND (?5 = '' OR instr(EmpName, ?5) > 0)";
+    sqlite3 *db = m_db.handle();
+    if (!db)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const bool bound = sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK &&
+                       bindText(stmt, 2, from) && bindText(stmt, 3, to) &&
+                       bindText(stmt, 4, idFilter) && bindText(stmt, 5, nameFilter);
+    if (!bound) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const QByteArray subjects[2] = {Subject1.toUtf8(), Subject4.toUtf8()};
+    struct Group
+    {
+        QByteArray sex, mobile;
+        qint64 age = 0, last = -1;
+        int from95[2] = {0, 0}, from90[2] = {0, 0};
+    };
+    QHash<QByteArray, qsizetype> index; // ID, NUL, name -> position in groups
+    QList<std::pair<QByteArray, Group>> groups;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QByteArray key = columnBytes(stmt, 1);
+        key.append('\0');
+        key.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)),
+                   sqlite3_column_bytes(stmt, 2));
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            it = index.insert(key, groups.size());
+            groups.append({key, Group()});
+        }
+        Group &g = groups[*it].second;
+        const qint64 grade = sqlite3_column_int64(stmt, 0);
+        if (grade > g.last) {
+            g.last = grade;
+            g.sex = columnBytes(stmt, 5);
+            g.mobile = columnBytes(stmt, 6);
+            g.age = sqlite3_column_int64(stmt, 7);
+        }
+        const QByteArrayView subject(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)),
+                                     sqlite3_column_bytes(stmt, 3));
+        const int mark = sqlite3_column_int(stmt, 4);
+        for (int s = 0; s < 2; ++s) {
+            if (subject == subjects[s]) {
+                g.from95[s] += mark >= 95;
+                g.from90[s] += mark >= 90;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return false;
+
+    std::sort(groups.begin(), groups.end(),
+              [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
+    out.reserve(groups.size());
+    for (const auto &[key, g] : std::as_const(groups)) {
+        const qsizetype cut = key.indexOf('\0');
+        TSchoolGradeRow row;
+        row.EmpID = QString::fromUtf8(key.left(cut));
+        row.EmpName = QString::fromUtf8(key.mid(cut + 1));
+        row.EmpSex = QString::fromUtf8(g.sex);
+        row.EmpMobile = QString::fromUtf8(g.mobile);
+        row.EmpAge = g.age;
+        row.LastGrade = g.last;
+        for (int s = 0; s < 2; ++s) {
+            row.From95[s] = g.from95[s];
+            row.From90[s] = g.from90[s];
+        }
+        out.append(std::move(row));
+    }
+    return true;
 }
 
 bool HubStore::deleteSchoolGrades(qint32 schoolID, const QString &empID, const QString &empName,

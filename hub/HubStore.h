@@ -59,6 +59,20 @@ struct TLoginOutcome
     QString token;
 };
 
+// A learner's uploaded results in a period: details from the latest grade, and per subject
+// the number of marks from 95 and from 90.
+struct TSchoolGradeRow
+{
+    QString EmpID;
+    QString EmpName;
+    QString EmpSex;
+    QString EmpMobile;
+    qint64 EmpAge = 0;
+    qint64 LastGrade = 0;
+    int From95[2] = {0, 0}; // 科目一, 科目四
+    int From90[2] = {0, 0};
+};
+
 struct TSession
 {
     qint32 SchoolID = 0;
@@ -91,11 +105,10 @@ public:
     TLoginOutcome login(const QString &userID, const QByteArray &password,
                         const TLoginPolicy &policy);
     std::optional<TSession> session(const QString &token);
-    // One row per learner (EmpID, EmpName) of the school with grades uploaded in the period:
-    // EmpID, EmpName, EmpSex, EmpMobile, EmpAge (latest), S1A/S1B/S4A/S4B (counts of marks
-    // from 95 and from 90 per subject). Empty filters match all; others match a part.
+    // One row per learner (EmpID, EmpName) of the school with grades uploaded in the period,
+    // newest upload first. Empty filters match all; others match a part (the ID without case).
     bool selectSchoolGrades(qint32 schoolID, const QString &idFilter, const QString &nameFilter,
-                            const QString &from, const QString &to, Query &out);
+                            const QString &from, const QString &to, QList<TSchoolGradeRow> &out);
     bool deleteSchoolGrades(qint32 schoolID, const QString &empID, const QString &empName,
                             const QString &from, const QString &to, qint64 *deleted = nullptr);
 

@@ -199,22 +199,20 @@ Wire::Reply selectSchoolEmpGrade(Context &c, const Args &a)
         return Wire::Reply::failure(QStringLiteral("school not signed in"));
     if (!periodOk(a, 2, refusal))
         return refusal;
-    Query q;
-    if (!c.store.selectSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3), q))
+    QList<TSchoolGradeRow> rows;
+    if (!c.store.selectSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3),
+                                    rows))
         return storeFailure();
     Wire::Reply r = done();
     r.columns = {QStringLiteral("Num"),       QStringLiteral("EmpName"),
                  QStringLiteral("EmpID"),     QStringLiteral("EmpSex"),
                  QStringLiteral("EmpMobile"), QStringLiteral("EmpAge"),
                  QStringLiteral("SubRemark1"), QStringLiteral("SubRemark4")};
-    r.rows.reserve(q.recordCount());
+    r.rows.reserve(rows.size());
     qint64 num = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        r.rows.append({++num, q.value(QStringLiteral("EmpName")), q.value(QStringLiteral("EmpID")),
-                       q.value(QStringLiteral("EmpSex")), q.value(QStringLiteral("EmpMobile")),
-                       q.value(QStringLiteral("EmpAge")),
-                       remark(q.asInt64(QStringLiteral("S1A")), q.asInt64(QStringLiteral("S1B"))),
-                       remark(q.asInt64(QStringLiteral("S4A")), q.asInt64(QStringLiteral("S4B")))});
+    for (const TSchoolGradeRow &row : std::as_const(rows)) {
+        r.rows.append({++num, row.EmpName, row.EmpID, row.EmpSex, row.EmpMobile, row.EmpAge,
+                       remark(row.From95[0], row.From90[0]), remark(row.From95[1], row.From90[1])});
     }
     return r;
 }

@@ -89,4 +89,6 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGrade (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS SchoolEmpGradeOnce
   ON SchoolEmpGrade (EmpID, SubName, Mark, UseTime, ReferDate);
-CREATE INDEX IF NOT EXISTS SchoolEmpGradeByUpload ON SchoolEmpGrade (SchoolID, UploadTime);
+-- Covers the school's grade list: one range scan over the period reads all it needs.
+CREATE INDEX IF NOT EXISTS SchoolEmpGradeByUpload
+  ON SchoolEmpGrade (SchoolID, UploadTime, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge);

@@ -2,6 +2,7 @@
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <limits>
@@ -55,35 +56,47 @@ void writeValue(QCborStreamWriter &w, const QVariant &v)
     }
 }
 
-// Reads one text item; false unless the reader stands on a complete, valid text string.
-bool readText(QCborStreamReader &r, QString &out)
+// Reads the bytes of the string item the reader stands on, all chunks, and moves past it.
+bool readChunks(QCborStreamReader &r, qsizetype payloadSize, QByteArray &out)
 {
-    if (!r.isString())
-        return false;
-    out.clear();
-    auto chunk = r.readString();
-    while (chunk.status == QCborStreamReader::Ok) {
-        out += chunk.data;
-        chunk = r.readString();
+    out.resize(0);
+    for (;;) {
+        const qsizetype n = r.currentStringChunkSize();
+        // A declared length beyond what is left is a lie; never allocate for it.
+        if (n < 0 || n > payloadSize - r.currentOffset())
+            return false;
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        const auto res = r.readStringChunk(out.data() + at, n);
+        if (res.status == QCborStreamReader::Error)
+            return false;
+        if (res.status == QCborStreamReader::EndOfString) {
+            out.resize(at);
+            return true;
+        }
+        out.resize(at + res.data);
     }
-    return chunk.status == QCborStreamReader::EndOfString;
 }
 
-bool readBytes(QCborStreamReader &r, QByteArray &out)
+// Reads one text item; false unless the reader stands on a complete text string of valid
+// UTF-8.
+bool readText(QCborStreamReader &r, qsizetype payloadSize, QString &out)
 {
-    if (!r.isByteArray())
+    thread_local QByteArray bytes; // reused: one allocation less per text
+    if (!r.isString() || !readChunks(r, payloadSize, bytes))
         return false;
-    out.clear();
-    auto chunk = r.readByteArray();
-    while (chunk.status == QCborStreamReader::Ok) {
-        out += chunk.data;
-        chunk = r.readByteArray();
-    }
-    return chunk.status == QCborStreamReader::EndOfString;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+bool readBytes(QCborStreamReader &r, qsizetype payloadSize, QByteArray &out)
+{
+    return r.isByteArray() && readChunks(r, payloadSize, out);
 }
 
 // One scalar cell of a result row.
-bool readCell(QCborStreamReader &r, QVariant &out)
+bool readCell(QCborStreamReader &r, qsizetype payloadSize, QVariant &out)
 {
     switch (r.type()) {
     case QCborStreamReader::UnsignedInteger: {
@@ -120,14 +133,14 @@ bool readCell(QCborStreamReader &r, QVariant &out)
         return false;
     case QCborStreamReader::String: {
         QString s;
-        if (!readText(r, s))
+        if (!readText(r, payloadSize, s))
             return false;
         out = QVariant(s);
         return true;
     }
     case QCborStreamReader::ByteArray: {
         QByteArray b;
-        if (!readBytes(r, b))
+        if (!readBytes(r, payloadSize, b))
             return false;
         out = QVariant(b);
         return true;
@@ -150,7 +163,7 @@ bool forEachInArray(QCborStreamReader &r, Fn &&fn)
 
 // Runs fn(key) for each entry of a definite, small map with text keys; fn reads the value.
 template <typename Fn>
-bool forEachInMap(QCborStreamReader &r, QString *error, Fn &&fn)
+bool forEachInMap(QCborStreamReader &r, qsizetype payloadSize, QString *error, Fn &&fn)
 {
     if (!r.isMap()) {
         if (error)
@@ -167,7 +180,7 @@ bool forEachInMap(QCborStreamReader &r, QString *error, Fn &&fn)
     QStringList seen;
     while (r.lastError() == QCborError::NoError && r.hasNext()) {
         QString key;
-        if (!readText(r, key)) {
+        if (!readText(r, payloadSize, key)) {
             if (error)
                 *error = QStringLiteral("map keys must be texts");
             return false;
@@ -276,19 +289,19 @@ std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
     Request req;
     bool hasServer = false, hasGuid = false, hasProvider = false, hasMode = false,
          hasCommand = false;
-    const bool ok = forEachInMap(r, error, [&](const QString &key) {
+    const bool ok = forEachInMap(r, payload.size(), error, [&](const QString &key) {
         if (key == KeyServer)
-            return hasServer = readText(r, req.server);
+            return hasServer = readText(r, payload.size(), req.server);
         if (key == KeyGuid)
-            return hasGuid = readText(r, req.guid);
+            return hasGuid = readText(r, payload.size(), req.guid);
         if (key == KeyProvider)
-            return hasProvider = readText(r, req.provider);
+            return hasProvider = readText(r, payload.size(), req.provider);
         if (key == KeyMode)
-            return hasMode = readText(r, req.mode);
+            return hasMode = readText(r, payload.size(), req.mode);
         if (key == KeyCommand)
-            return hasCommand = readText(r, req.command);
+            return hasCommand = readText(r, payload.size(), req.command);
         if (key == KeySession)
-            return readText(r, req.session);
+            return readText(r, payload.size(), req.session);
         if (error)
             *error = QStringLiteral("unknown key ") + key;
         return false;
@@ -306,7 +319,7 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
     QCborStreamReader r(payload.data(), payload.size());
     Reply reply;
     bool hasOk = false, hasColumns = false, hasRows = false;
-    const bool ok = forEachInMap(r, error, [&](const QString &key) {
+    const bool ok = forEachInMap(r, payload.size(), error, [&](const QString &key) {
         if (key == KeyOk) {
             if (!r.isBool())
                 return false;
@@ -315,14 +328,14 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
             return r.next();
         }
         if (key == KeyError)
-            return readText(r, reply.error);
+            return readText(r, payload.size(), reply.error);
         if (key == KeySession)
-            return readText(r, reply.session);
+            return readText(r, payload.size(), reply.session);
         if (key == KeyColumns) {
             hasColumns = true;
             return forEachInArray(r, [&] {
                 QString name;
-                if (!readText(r, name))
+                if (!readText(r, payload.size(), name))
                     return false;
                 reply.columns.append(name);
                 return true;
@@ -335,7 +348,7 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
                 row.reserve(reply.columns.size());
                 const bool rowOk = forEachInArray(r, [&] {
                     QVariant cell;
-                    if (!readCell(r, cell))
+                    if (!readCell(r, payload.size(), cell))
                         return false;
                     row.append(std::move(cell));
                     return true;
