@@ -4,6 +4,9 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <QtEndian>
@@ -199,6 +202,56 @@ private Q_SLOTS:
             if (s->state() == QAbstractSocket::ConnectedState)
                 QVERIFY(s->waitForDisconnected(RequestTimeout + 3000));
         }
+    }
+
+    void runScriptServesWhileTheTrainerRunsAndStopsAfter()
+    {
+        QTemporaryDir bin;
+        QVERIFY(QFile::link(HubFixture::program(), bin.filePath(u"wendrilhub"_qs)));
+        // A stand-in trainer: notes whether the server answers on the port it was given.
+        QFile trainer(bin.filePath(u"Wendril"_qs));
+        QVERIFY(trainer.open(QIODevice::WriteOnly));
+        trainer.write("#!/bin/bash\n"
+                      "dir=$(dirname \"$0\")\n"
+                      "port=$(sed -n 's/^Port1=//p' \"$dir/Install.ini\" | tr -d '\\r')\n"
+                      "cp \"$dir/Install.ini\" \"$dir/seen.ini\"\n"
+                      "if exec 3<>/dev/tcp/127.0.0.1/$port; then echo \"$*\" > \"$dir/up\"; fi\n"
+                      "exit 3\n");
+        trainer.close();
+        trainer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        auto run = [&bin](QString *output) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"WENDRIL_HUB_STORE"_qs, bin.filePath(u"store/hub.db"_qs));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(u"/bin/sh"_qs, {QStringLiteral(WENDRIL_SOURCE_DIR) + u"/scripts/run-hub.sh"_qs,
+                                    bin.path(), u"--"_qs, u"one"_qs, u"two"_qs});
+            if (!p.waitForFinished(60000))
+                return -1;
+            *output = QString::fromUtf8(p.readAll());
+            return p.exitCode();
+        };
+        QString output;
+        QCOMPARE(run(&output), 3);
+        QVERIFY2(output.contains(u"password"_qs), qPrintable(output));
+        QFile up(bin.filePath(u"up"_qs));
+        QVERIFY(up.open(QIODevice::ReadOnly));
+        QCOMPARE(up.readAll(), QByteArray("one two\n"));
+        QFile seen(bin.filePath(u"seen.ini"_qs));
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        const QByteArray ini = seen.readAll();
+        const qsizetype at = ini.indexOf("Port1=") + 6;
+        const quint16 port = quint16(ini.mid(at, ini.indexOf('\r', at) - at).toUInt());
+        QVERIFY(port > 0);
+        // Stopped with the trainer.
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(!probe.waitForConnected(1000));
+        // The demo password is shown on first use only.
+        QCOMPARE(run(&output), 3);
+        QVERIFY2(!output.contains(u"password"_qs), qPrintable(output));
     }
 
     void cleanupTestCase() { hub.stop(); }
