@@ -1,4 +1,6 @@
 #include "common/HubFixture.h"
+#include "core/AppContext.h"
+#include "core/TdmMain.h"
 #include "core/Database.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
@@ -553,6 +555,59 @@ private Q_SLOTS:
         QCOMPARE(counts.keys(), (QList<qint32>{2113, 5001, 5003}));
         for (int n : counts)
             QVERIFY2(n > 850 && n < 1150, qPrintable(QString::number(n)));
+    }
+
+    void dataModuleCreationChoosesTheServer()
+    {
+        QTemporaryDir folder;
+        QFile database(folder.filePath(TdmMain::DatabaseFileName));
+        QVERIFY(database.open(QIODevice::WriteOnly)); // an empty file is an empty database
+        database.close();
+        IniFile ini(folder.filePath(AppContext::InstallFileName));
+        for (int i = 1; i <= 3; ++i)
+            ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i), 7000 + i);
+        TdmMain dm(folder.path());
+        const bool created = dm.DataModuleCreate();
+        const TServerInfo chosen = CurrentServer();
+        QVERIFY(hub.useFrom(install.path()));
+        QVERIFY(created);
+        QVERIFY(chosen.Port >= 7001 && chosen.Port <= 7003);
+        QCOMPARE(chosen.ProviderName, QStringLiteral("dspClient%1").arg(chosen.Port - 7000));
+    }
+
+    void failuresOnAWorkerThreadAreShownOnTheGuiThread()
+    {
+        QThread *shownOn = nullptr;
+        QString shownText;
+        MessageBox::setRecording(false);
+        MessageBox::setPresenter([&](MessageBox::Kind, const QString &, const QString &text, QObject *) {
+            shownOn = QThread::currentThread();
+            shownText = text;
+            return MessageBox::Answer::Ok;
+        });
+        QTemporaryDir elsewhere;
+        IniFile ini(elsewhere.filePath(u"Install.ini"_qs));
+        const quint16 port = closedPort();
+        for (int i = 1; i <= 3; ++i)
+            ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i), port);
+        ChooseServer(ini);
+        bool result = true;
+        QThread *worker = QThread::create([&result] {
+            TClientDataSet cds;
+            result = ExecRemote(cds, u"exec proc_Select_ExeVersion "_qs, u"Active"_qs, true);
+        });
+        worker->start();
+        QVERIFY(worker->wait(20000));
+        const QThread *beforeEvents = shownOn;
+        QTRY_VERIFY(shownOn != nullptr);
+        delete worker;
+        MessageBox::setPresenter({});
+        MessageBox::setRecording(true);
+        QVERIFY(hub.useFrom(install.path()));
+        QVERIFY(!result);
+        QVERIFY(beforeEvents == nullptr); // queued, not shown on the worker
+        QCOMPARE(shownOn, QThread::currentThread());
+        QCOMPARE(shownText, ConnectFailedText);
     }
 
     void cleanupTestCase() { hub.stop(); }
