@@ -68,8 +68,7 @@ QByteArray readPassword(const char *prompt)
     int ch;
     while ((ch = std::fgetc(stdin)) != EOF && ch != '\n')
         line.append(char(ch));
-    if (line.endsWith('\r'))
-        line.chop(1);
+    if (line.endsWith('\r')) line.chop(1);
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::fputs("\n", stderr);
@@ -81,9 +80,10 @@ int addSchool(HubStore &store, const QStringList &args)
 {
     QHash<QString, QString> v;
     QString why;
-    if (!options(args, {u"name"_qs, u"area"_qs, u"city"_qs, u"phone"_qs, u"address"_qs, u"url"_qs,
-                        u"logo"_qs},
-                 v, &why))
+    if (!options(
+            args,
+            {u"name"_qs, u"area"_qs, u"city"_qs, u"phone"_qs, u"address"_qs, u"url"_qs, u"logo"_qs},
+            v, &why))
         return fail(why);
     THubSchool s;
     s.SchoolName = v.value(u"name"_qs).trimmed();
@@ -91,7 +91,8 @@ int addSchool(HubStore &store, const QStringList &args)
     s.AreaID = v.value(u"area"_qs).toInt(&ok);
     s.CityName = v.value(u"city"_qs).trimmed();
     if (s.SchoolName.isEmpty() || !ok || s.AreaID < 1 || s.CityName.isEmpty())
-        return fail(QStringLiteral("add-school needs --name, --area (a province's AreaID) and --city"));
+        return fail(
+            QStringLiteral("add-school needs --name, --area (a province's AreaID) and --city"));
     s.Phone = v.value(u"phone"_qs);
     s.Address = v.value(u"address"_qs);
     s.MainURL = v.value(u"url"_qs);
@@ -101,14 +102,11 @@ int addSchool(HubStore &store, const QStringList &args)
             return fail(QStringLiteral("cannot read the logo ") + logo.fileName());
         s.LogoImg = logo.readAll();
         s.LogoName = QFileInfo(logo.fileName()).fileName();
-        if (s.LogoImg.isEmpty())
-            return fail(QStringLiteral("the logo file is empty"));
+        if (s.LogoImg.isEmpty()) return fail(QStringLiteral("the logo file is empty"));
     }
-    if (store.schoolID(s.SchoolName))
-        return fail(QStringLiteral("a school of that name exists"));
+    if (store.schoolID(s.SchoolName)) return fail(QStringLiteral("a school of that name exists"));
     const auto id = store.addSchool(s);
-    if (!id)
-        return fail(QStringLiteral("cannot add the school: ") + store.lastError());
+    if (!id) return fail(QStringLiteral("cannot add the school: ") + store.lastError());
     out() << "SchoolID " << *id << Qt::endl;
     return 0;
 }
@@ -117,20 +115,16 @@ int addUser(HubStore &store, const QStringList &args)
 {
     QHash<QString, QString> v;
     QString why;
-    if (!options(args, {u"login"_qs, u"school"_qs}, v, &why))
-        return fail(why);
+    if (!options(args, {u"login"_qs, u"school"_qs}, v, &why)) return fail(why);
     const QString login = v.value(u"login"_qs);
     if (login.trimmed().isEmpty() || !v.contains(u"school"_qs))
         return fail(QStringLiteral("add-user needs --login and --school (the school's name)"));
     const auto school = store.schoolID(v.value(u"school"_qs));
-    if (!school)
-        return fail(QStringLiteral("no such school"));
+    if (!school) return fail(QStringLiteral("no such school"));
     const QByteArray password = readPassword("Password: ");
-    if (password.isEmpty())
-        return fail(QStringLiteral("an empty password is refused"));
+    if (password.isEmpty()) return fail(QStringLiteral("an empty password is refused"));
     const QString hash = Password::hash(password);
-    if (hash.isEmpty())
-        return fail(QStringLiteral("cannot hash the password"));
+    if (hash.isEmpty()) return fail(QStringLiteral("cannot hash the password"));
     bool created = false;
     if (!store.setSchoolUser(login, *school, hash, &created))
         return fail(QStringLiteral("cannot store the login: ") + store.lastError());
@@ -141,8 +135,7 @@ int addUser(HubStore &store, const QStringList &args)
 int listSchools(HubStore &store)
 {
     Query q;
-    if (!store.listSchools(q))
-        return fail(store.lastError());
+    if (!store.listSchools(q)) return fail(store.lastError());
     for (; !q.eof(); q.next()) {
         out() << q.asText(u"SchoolID"_qs) << '\t' << q.asText(u"SchoolName"_qs) << '\t'
               << q.asText(u"AreaID"_qs) << '\t' << q.asText(u"CityName"_qs) << '\t'
@@ -157,8 +150,7 @@ int initDemo(HubStore &store)
     Query q;
     if (!store.database().run(q, u"SELECT count(*) AS n FROM School"_qs, {}, true))
         return fail(store.lastError());
-    if (q.asInt(u"n"_qs) > 0)
-        return 0;
+    if (q.asInt(u"n"_qs) > 0) return 0;
     const QString base = QStringLiteral("https://wendril.example/");
     const struct
     {
@@ -173,8 +165,7 @@ int initDemo(HubStore &store)
         if (!store.setInfo(QString::fromUtf16(u.name), base + QString::fromUtf16(u.path)))
             return fail(store.lastError());
     }
-    if (!store.setVersion(u"V9.25"_qs))
-        return fail(store.lastError());
+    if (!store.setVersion(u"V9.25"_qs)) return fail(store.lastError());
     THubSchool s;
     s.SchoolName = u"文德演示驾校"_qs;
     s.AreaID = 2;
@@ -183,8 +174,7 @@ int initDemo(HubStore &store)
     s.Address = u"演示路1号"_qs;
     s.MainURL = base + u"school/demo"_qs;
     const auto id = store.addSchool(s);
-    if (!id)
-        return fail(store.lastError());
+    if (!id) return fail(store.lastError());
     const QString password = Password::randomPassword(12);
     const QString hash = Password::hash(password.toUtf8());
     if (hash.isEmpty() || !store.setSchoolUser(u"demo"_qs, *id, hash))
@@ -201,10 +191,8 @@ int initDemo(HubStore &store)
 
 int runAdmin(const HubSettings &settings, const QStringList &arguments)
 {
-    if (arguments.isEmpty())
-        return fail(QStringLiteral("a command is needed\n") + hubUsage());
-    if (!Password::initialise())
-        return fail(QStringLiteral("libsodium cannot start"));
+    if (arguments.isEmpty()) return fail(QStringLiteral("a command is needed\n") + hubUsage());
+    if (!Password::initialise()) return fail(QStringLiteral("libsodium cannot start"));
     HubStore store;
     QString why;
     if (!store.open(settings.storePath, &why))
@@ -212,10 +200,8 @@ int runAdmin(const HubSettings &settings, const QStringList &arguments)
 
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
-    if (command == u"add-school")
-        return addSchool(store, rest);
-    if (command == u"add-user")
-        return addUser(store, rest);
+    if (command == u"add-school") return addSchool(store, rest);
+    if (command == u"add-user") return addUser(store, rest);
     if (command == u"set-url") {
         if (rest.size() != 2 || rest[0].trimmed().isEmpty())
             return fail(QStringLiteral("set-url needs a name and an address"));
@@ -226,9 +212,7 @@ int runAdmin(const HubSettings &settings, const QStringList &arguments)
             return fail(QStringLiteral("set-version needs the version text"));
         return store.setVersion(rest[0]) ? 0 : fail(store.lastError());
     }
-    if (command == u"list-schools" && rest.isEmpty())
-        return listSchools(store);
-    if (command == u"init-demo" && rest.isEmpty())
-        return initDemo(store);
+    if (command == u"list-schools" && rest.isEmpty()) return listSchools(store);
+    if (command == u"init-demo" && rest.isEmpty()) return initDemo(store);
     return fail(QStringLiteral("unknown command ") + command + u'\n' + hubUsage());
 }

@@ -22,8 +22,7 @@ HubStore *threadStore(const QString &path, QString *error)
     thread_local QString storePath;
     if (!store || storePath != path) {
         auto fresh = std::make_unique<HubStore>();
-        if (!fresh->open(path, error))
-            return nullptr;
+        if (!fresh->open(path, error)) return nullptr;
         store = std::move(fresh);
         storePath = path;
     }
@@ -34,8 +33,7 @@ Wire::Reply answer(const QByteArray &payload, const HubSettings &settings)
 {
     QString why;
     const auto request = Wire::decodeRequest(payload, &why);
-    if (!request)
-        return Wire::Reply::failure(QStringLiteral("malformed request: ") + why);
+    if (!request) return Wire::Reply::failure(QStringLiteral("malformed request: ") + why);
     if (request->server != Wire::ServerName)
         return Wire::Reply::failure(QStringLiteral("no such server"));
     if (request->guid.compare(settings.serverGUID, Qt::CaseInsensitive) != 0)
@@ -47,8 +45,7 @@ Wire::Reply answer(const QByteArray &payload, const HubSettings &settings)
     if (request->mode != Wire::ModeOpen && request->mode != Wire::ModeExecute)
         return Wire::Reply::failure(QStringLiteral("mode must be open or execute"));
     HubStore *store = threadStore(settings.storePath, &why);
-    if (!store)
-        return Wire::Reply::failure(QStringLiteral("store unavailable"));
+    if (!store) return Wire::Reply::failure(QStringLiteral("store unavailable"));
     const TLoginPolicy policy{settings.loginWindowSeconds, settings.loginMaxFailures,
                               settings.sessionHours};
     return Procedures::execute(*store, policy, *request);
@@ -134,8 +131,7 @@ void HubServer::accept(QTcpServer *server)
         connect(socket, &QTcpSocket::errorOccurred, this, [this, id] {
             auto *conn = m_connections.value(id);
             // A peer that closes after its request still gets the reply written if it can.
-            if (conn && !conn->dispatched)
-                drop(id);
+            if (conn && !conn->dispatched) drop(id);
         });
         c->deadline->start(m_settings.requestTimeoutMs);
         readRequest(id);
@@ -145,13 +141,13 @@ void HubServer::accept(QTcpServer *server)
 void HubServer::readRequest(quint64 id)
 {
     Connection *c = m_connections.value(id);
-    if (!c || c->dispatched)
-        return;
+    if (!c || c->dispatched) return;
     while (c->reader.status() == Wire::FrameReader::Status::Incomplete &&
            c->socket->bytesAvailable() > 0)
         c->reader.append(c->socket->read(qMin(c->reader.missing(), c->socket->bytesAvailable())));
     switch (c->reader.status()) {
-    case Wire::FrameReader::Status::Incomplete: return;
+    case Wire::FrameReader::Status::Incomplete:
+        return;
     case Wire::FrameReader::Status::TooLarge:
         c->dispatched = true;
         sendReply(id, Wire::encodeReply(Wire::Reply::failure(QStringLiteral("frame too large"))));
@@ -160,7 +156,9 @@ void HubServer::readRequest(quint64 id)
         c->dispatched = true;
         sendReply(id, Wire::encodeReply(Wire::Reply::failure(QStringLiteral("empty frame"))));
         return;
-    case Wire::FrameReader::Status::Complete: dispatch(id); return;
+    case Wire::FrameReader::Status::Complete:
+        dispatch(id);
+        return;
     }
 }
 
@@ -172,16 +170,15 @@ void HubServer::dispatch(quint64 id)
     const QByteArray payload = c->reader.payload();
     m_pool.start([this, id, payload, settings = m_settings] {
         const QByteArray frame = Wire::encodeReply(answer(payload, settings));
-        QMetaObject::invokeMethod(this, [this, id, frame] { sendReply(id, frame); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id, frame] { sendReply(id, frame); }, Qt::QueuedConnection);
     });
 }
 
 void HubServer::sendReply(quint64 id, const QByteArray &frame)
 {
     Connection *c = m_connections.value(id);
-    if (!c)
-        return;
+    if (!c) return;
     if (c->socket->state() != QAbstractSocket::ConnectedState) {
         drop(id);
         return;
@@ -195,8 +192,7 @@ void HubServer::sendReply(quint64 id, const QByteArray &frame)
 void HubServer::drop(quint64 id)
 {
     Connection *c = m_connections.take(id);
-    if (!c)
-        return;
+    if (!c) return;
     c->socket->disconnect(this);
     c->socket->abort();
     c->socket->deleteLater();

@@ -14,14 +14,12 @@ const QString Section = QStringLiteral("Hub");
 bool parsePorts(const QString &text, QList<quint16> &ports)
 {
     const QStringList parts = text.split(u',');
-    if (parts.size() != 3)
-        return false;
+    if (parts.size() != 3) return false;
     QList<quint16> out;
     for (const QString &p : parts) {
         bool ok = false;
         const int v = p.trimmed().toInt(&ok);
-        if (!ok || v < 0 || v > 65535)
-            return false;
+        if (!ok || v < 0 || v > 65535) return false;
         out.append(static_cast<quint16>(v));
     }
     ports = out;
@@ -32,8 +30,7 @@ bool parseNumber(const QString &text, int lowest, int highest, int &out)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok || v < lowest || v > highest)
-        return false;
+    if (!ok || v < lowest || v > highest) return false;
     out = v;
     return true;
 }
@@ -73,16 +70,13 @@ bool applyConfigFile(const QString &path, HubSettings &s, QString *error)
     }
     const IniFile ini(path);
     auto text = [&](const QString &key) { return ini.readString(Section, key).trimmed(); };
-    if (!text(u"Address"_qs).isEmpty())
-        s.address = text(u"Address"_qs);
+    if (!text(u"Address"_qs).isEmpty()) s.address = text(u"Address"_qs);
     if (!text(u"Ports"_qs).isEmpty() && !parsePorts(text(u"Ports"_qs), s.ports)) {
         *error = QStringLiteral("Ports must be three port numbers separated by commas");
         return false;
     }
-    if (!text(u"Store"_qs).isEmpty())
-        s.storePath = text(u"Store"_qs);
-    if (!text(u"ServerGUID"_qs).isEmpty())
-        s.serverGUID = text(u"ServerGUID"_qs);
+    if (!text(u"Store"_qs).isEmpty()) s.storePath = text(u"Store"_qs);
+    if (!text(u"ServerGUID"_qs).isEmpty()) s.serverGUID = text(u"ServerGUID"_qs);
     for (const NumberOption &o : numberOptions()) {
         const QString v = text(o.key);
         if (!v.isEmpty() && !parseNumber(v, o.lowest, o.highest, s.*o.field)) {
@@ -101,16 +95,14 @@ bool applyConfigFile(const QString &path, HubSettings &s, QString *error)
 QString HubSettings::defaultStorePath()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
+    if (base.isEmpty()) base = QDir::homePath();
     return QDir(base).filePath(QStringLiteral("wendrilhub/hub.db"));
 }
 
 bool parseHubArguments(const QStringList &arguments, HubSettings &s, QStringList *leftover,
                        QString *error)
 {
-    if (s.serverGUID.isEmpty())
-        s.serverGUID = Wire::DefaultServerGUID;
+    if (s.serverGUID.isEmpty()) s.serverGUID = Wire::DefaultServerGUID;
     // The configuration file first, so the command line wins.
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == u"--config" && !applyConfigFile(arguments[i + 1], s, error))
@@ -119,8 +111,7 @@ bool parseHubArguments(const QStringList &arguments, HubSettings &s, QStringList
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (!a.startsWith(u"--")) {
-            if (leftover)
-                leftover->append(a);
+            if (leftover) leftover->append(a);
             continue;
         }
         if (leftover && !leftover->isEmpty()) {
@@ -153,8 +144,7 @@ bool parseHubArguments(const QStringList &arguments, HubSettings &s, QStringList
         } else {
             bool known = false;
             for (const NumberOption &o : numberOptions()) {
-                if (a != o.option)
-                    continue;
+                if (a != o.option) continue;
                 known = true;
                 if (!parseNumber(v, o.lowest, o.highest, s.*o.field)) {
                     *error = QStringLiteral("%1 needs a number from %2 to %3")

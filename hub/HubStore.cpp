@@ -9,16 +9,15 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
 QString schemaText()
 {
     QFile f(QStringLiteral(":/hub/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
 }
 
@@ -31,19 +30,20 @@ const QString &dummyHash()
 
 } // namespace
 
-QString HubStore::now() { return QDateTime::currentDateTime().toString(TimeFormat); }
+QString HubStore::now()
+{
+    return QDateTime::currentDateTime().toString(TimeFormat);
+}
 
 bool HubStore::open(const QString &path, QString *error)
 {
     const QFileInfo info(path);
     if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {
-        if (error)
-            *error = QStringLiteral("cannot create the folder of ") + path;
+        if (error) *error = QStringLiteral("cannot create the folder of ") + path;
         return false;
     }
     if (!m_db.open(path, true)) {
-        if (error)
-            *error = m_db.lastError();
+        if (error) *error = m_db.lastError();
         return false;
     }
     const QString schema = schemaText();
@@ -51,8 +51,7 @@ bool HubStore::open(const QString &path, QString *error)
         !m_db.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                        "PRAGMA foreign_keys=ON;")) ||
         !m_db.runScript(schema)) {
-        if (error)
-            *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_db.lastError();
+        if (error) *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_db.lastError();
         m_db.close();
         return false;
     }
@@ -63,8 +62,7 @@ bool HubStore::exec(const QString &sql, const QVariantList &params, qint64 *chan
 {
     Query q;
     const bool ok = m_db.run(q, sql, params, false);
-    if (changed)
-        *changed = ok ? q.rowsChanged() : 0;
+    if (changed) *changed = ok ? q.rowsChanged() : 0;
     return ok;
 }
 
@@ -82,8 +80,7 @@ bool HubStore::selectExeVersion(Query &out)
                     {}, true);
 }
 
-bool HubStore::insertFeedback(const QString &empName, const QString &title,
-                              const QString &content)
+bool HubStore::insertFeedback(const QString &empName, const QString &title, const QString &content)
 {
     return exec(QStringLiteral("INSERT INTO Feedback (EmpName, Title, Content, FeedTime) "
                                "VALUES (?, ?, ?, ?)"),
@@ -106,20 +103,19 @@ bool HubStore::selectSchoolLogo(const QString &schoolName, Query &out)
 
 bool HubStore::addOrUpdateEmp(const THubEmp &emp, const QString &schoolName)
 {
-    return exec(QStringLiteral(
-                    "INSERT INTO Emp (EmpID, EmpName, EmpSex, EmpMobile, EmpAge, EmpAddress, "
-                    "EmpPic, SchoolName, UpdateTime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-                    "ON CONFLICT (EmpID) DO UPDATE SET EmpName = ?2, EmpSex = ?3, EmpMobile = ?4, "
-                    "EmpAge = ?5, EmpAddress = ?6, EmpPic = ?7, SchoolName = ?8, UpdateTime = ?9"),
-                {emp.ID, emp.Name, emp.Sex, emp.Mobile, emp.Age, emp.Address, emp.Pic, schoolName,
-                 now()});
+    return exec(
+        QStringLiteral(
+            "INSERT INTO Emp (EmpID, EmpName, EmpSex, EmpMobile, EmpAge, EmpAddress, "
+            "EmpPic, SchoolName, UpdateTime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+            "ON CONFLICT (EmpID) DO UPDATE SET EmpName = ?2, EmpSex = ?3, EmpMobile = ?4, "
+            "EmpAge = ?5, EmpAddress = ?6, EmpPic = ?7, SchoolName = ?8, UpdateTime = ?9"),
+        {emp.ID, emp.Name, emp.Sex, emp.Mobile, emp.Age, emp.Address, emp.Pic, schoolName, now()});
 }
 
 HubStore::GradeResult HubStore::insertGrade(const THubGrade &g)
 {
     const auto school = schoolID(g.SchoolName);
-    if (!school)
-        return GradeResult::UnknownSchool;
+    if (!school) return GradeResult::UnknownSchool;
     qint64 changed = 0;
     if (!exec(QStringLiteral("INSERT OR IGNORE INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, "
                              "EmpSex, EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, "
@@ -183,8 +179,7 @@ TLoginOutcome HubStore::login(const QString &userID, const QByteArray &password,
 
 std::optional<TSession> HubStore::session(const QString &token)
 {
-    if (token.isEmpty())
-        return std::nullopt;
+    if (token.isEmpty()) return std::nullopt;
     Query q;
     if (!m_db.run(q,
                   QStringLiteral("SELECT s.SchoolID, c.SchoolName FROM Session s "
@@ -214,8 +209,8 @@ bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
 } // namespace
 
 bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
-                                  const QString &nameFilter, const QString &from,
-                                  const QString &to, QList<TSchoolGradeRow> &out)
+                                  const QString &nameFilter, const QString &from, const QString &to,
+                                  QList<TSchoolGradeRow> &out)
 {
     out.clear();
     // The rows come from one covering index over the period; they are summed per learner
@@ -227,8 +222,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
         "AND (?5 = '' OR instr(EmpName, ?5) > 0)";
     sqlite3 *db = m_db.handle();
-    if (!db)
-        return false;
+    if (!db) return false;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
@@ -280,8 +274,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         }
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        return false;
+    if (rc != SQLITE_DONE) return false;
 
     std::sort(groups.begin(), groups.end(),
               [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
@@ -315,13 +308,14 @@ bool HubStore::deleteSchoolGrades(qint32 schoolID, const QString &empID, const Q
 std::optional<qint32> HubStore::addSchool(const THubSchool &s)
 {
     Query q;
-    if (!m_db.run(q,
-                  QStringLiteral("INSERT INTO School (SchoolName, AreaID, CityName, Phone, Address, "
-                                 "MainURL, LogoName, LogoImg) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "RETURNING SchoolID"),
-                  {s.SchoolName, s.AreaID, s.CityName, s.Phone, s.Address, s.MainURL, QString(),
-                   s.LogoImg.isEmpty() ? QVariant() : QVariant(s.LogoImg)},
-                  true) ||
+    if (!m_db.run(
+            q,
+            QStringLiteral("INSERT INTO School (SchoolName, AreaID, CityName, Phone, Address, "
+                           "MainURL, LogoName, LogoImg) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                           "RETURNING SchoolID"),
+            {s.SchoolName, s.AreaID, s.CityName, s.Phone, s.Address, s.MainURL, QString(),
+             s.LogoImg.isEmpty() ? QVariant() : QVariant(s.LogoImg)},
+            true) ||
         q.recordCount() == 0)
         return std::nullopt;
     const qint32 id = q.asInt(QStringLiteral("SchoolID"));
@@ -329,8 +323,7 @@ std::optional<qint32> HubStore::addSchool(const THubSchool &s)
     if (!s.LogoImg.isEmpty()) {
         QString suffix = QFileInfo(s.LogoName).suffix().toLower();
         static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
-        if (!plain.match(suffix).hasMatch())
-            suffix = QStringLiteral("png");
+        if (!plain.match(suffix).hasMatch()) suffix = QStringLiteral("png");
         exec(QStringLiteral("UPDATE School SET LogoName = ? WHERE SchoolID = ?"),
              {QStringLiteral("School%1.%2").arg(id).arg(suffix), id});
     }
@@ -353,8 +346,7 @@ bool HubStore::setSchoolUser(const QString &userID, qint32 schoolID, const QStri
     Query q;
     if (!m_db.run(q, QStringLiteral("SELECT 1 FROM SchoolUser WHERE UserID = ?"), {userID}, true))
         return false;
-    if (created)
-        *created = q.recordCount() == 0;
+    if (created) *created = q.recordCount() == 0;
     return exec(QStringLiteral("INSERT INTO SchoolUser (UserID, SchoolID, PasswordHash) "
                                "VALUES (?1, ?2, ?3) ON CONFLICT (UserID) DO UPDATE SET "
                                "SchoolID = ?2, PasswordHash = ?3"),

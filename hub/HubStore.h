@@ -100,7 +100,13 @@ public:
     bool selectSchools(Query &out);
     bool selectSchoolLogo(const QString &schoolName, Query &out);
     bool addOrUpdateEmp(const THubEmp &emp, const QString &schoolName);
-    enum class GradeResult { Stored, AlreadyStored, UnknownSchool, Failed };
+    enum class GradeResult
+    {
+        Stored,
+        AlreadyStored,
+        UnknownSchool,
+        Failed
+    };
     GradeResult insertGrade(const THubGrade &grade);
     TLoginOutcome login(const QString &userID, const QByteArray &password,
                         const TLoginPolicy &policy);

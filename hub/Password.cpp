@@ -4,27 +4,27 @@
 
 namespace Password {
 
-bool initialise() { return sodium_init() >= 0; }
+bool initialise()
+{
+    return sodium_init() >= 0;
+}
 
 QString hash(const QByteArray &password)
 {
-    if (!initialise())
-        return {};
+    if (!initialise()) return {};
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(
+            out, password.constData(), static_cast<unsigned long long>(password.size()),
+            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
 
 bool verify(const QString &hash, const QByteArray &password)
 {
-    if (!initialise())
-        return false;
+    if (!initialise()) return false;
     const QByteArray h = hash.toLatin1();
-    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
-        return false;
+    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES) return false;
     return crypto_pwhash_str_verify(h.constData(), password.constData(),
                                     static_cast<unsigned long long>(password.size())) == 0;
 }
@@ -34,7 +34,8 @@ QString newToken()
     initialise();
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
 }
 
 QByteArray tokenDigest(const QString &token)

@@ -56,12 +56,14 @@ Wire::Reply done()
     return r;
 }
 
-Wire::Reply storeFailure() { return Wire::Reply::failure(QStringLiteral("store failure")); }
+Wire::Reply storeFailure()
+{
+    return Wire::Reply::failure(QStringLiteral("store failure"));
+}
 
 bool isTime(const QString &text)
 {
-    return text.size() == 19 &&
-           QDateTime::fromString(text, HubStore::TimeFormat).isValid();
+    return text.size() == 19 && QDateTime::fromString(text, HubStore::TimeFormat).isValid();
 }
 
 THubEmp empFrom(const Args &a, int first)
@@ -145,10 +147,12 @@ Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
         return Wire::Reply::failure(QStringLiteral("hand-in time not yyyy-mm-dd HH:MM:SS"));
     switch (c.store.insertGrade(g)) {
     case HubStore::GradeResult::Stored:
-    case HubStore::GradeResult::AlreadyStored: return done();
+    case HubStore::GradeResult::AlreadyStored:
+        return done();
     case HubStore::GradeResult::UnknownSchool:
         return Wire::Reply::failure(QStringLiteral("unknown school"));
-    case HubStore::GradeResult::Failed: break;
+    case HubStore::GradeResult::Failed:
+        break;
     }
     return storeFailure();
 }
@@ -157,7 +161,8 @@ Wire::Reply selectSchoolUser(Context &c, const Args &a)
 {
     const TLoginOutcome o = c.store.login(a.text(0), a.text(1).toUtf8(), c.policy);
     Wire::Reply r = done();
-    r.columns = {QStringLiteral("Result"), QStringLiteral("SchoolID"), QStringLiteral("SchoolName")};
+    r.columns = {QStringLiteral("Result"), QStringLiteral("SchoolID"),
+                 QStringLiteral("SchoolName")};
     if (o.accepted) {
         r.rows.append({qint64(1), qint64(o.SchoolID), o.SchoolName});
         r.session = o.token;
@@ -170,15 +175,13 @@ Wire::Reply selectSchoolUser(Context &c, const Args &a)
 std::optional<TSession> signedIn(Context &c, Wire::Reply &refusal)
 {
     auto s = c.store.session(c.session);
-    if (!s)
-        refusal = Wire::Reply::failure(QStringLiteral("not signed in"));
+    if (!s) refusal = Wire::Reply::failure(QStringLiteral("not signed in"));
     return s;
 }
 
 bool periodOk(const Args &a, int first, Wire::Reply &refusal)
 {
-    if (isTime(a.text(first)) && isTime(a.text(first + 1)))
-        return true;
+    if (isTime(a.text(first)) && isTime(a.text(first + 1))) return true;
     refusal = Wire::Reply::failure(QStringLiteral("period bounds not yyyy-mm-dd HH:MM:SS"));
     return false;
 }
@@ -193,20 +196,18 @@ Wire::Reply selectSchoolEmpGrade(Context &c, const Args &a)
     // 0 ID filter, 1 name filter, 2 first moment, 3 last moment, 4 (0), 5 school name
     Wire::Reply refusal;
     const auto session = signedIn(c, refusal);
-    if (!session)
-        return refusal;
+    if (!session) return refusal;
     if (a.text(5) != session->SchoolName)
         return Wire::Reply::failure(QStringLiteral("school not signed in"));
-    if (!periodOk(a, 2, refusal))
-        return refusal;
+    if (!periodOk(a, 2, refusal)) return refusal;
     QList<TSchoolGradeRow> rows;
     if (!c.store.selectSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3),
                                     rows))
         return storeFailure();
     Wire::Reply r = done();
-    r.columns = {QStringLiteral("Num"),       QStringLiteral("EmpName"),
-                 QStringLiteral("EmpID"),     QStringLiteral("EmpSex"),
-                 QStringLiteral("EmpMobile"), QStringLiteral("EmpAge"),
+    r.columns = {QStringLiteral("Num"),        QStringLiteral("EmpName"),
+                 QStringLiteral("EmpID"),      QStringLiteral("EmpSex"),
+                 QStringLiteral("EmpMobile"),  QStringLiteral("EmpAge"),
                  QStringLiteral("SubRemark1"), QStringLiteral("SubRemark4")};
     r.rows.reserve(rows.size());
     qint64 num = 0;
@@ -222,10 +223,8 @@ Wire::Reply deleteSchoolEmpGrade(Context &c, const Args &a)
     // 0 ID, 1 name, 2 first moment, 3 last moment
     Wire::Reply refusal;
     const auto session = signedIn(c, refusal);
-    if (!session)
-        return refusal;
-    if (!periodOk(a, 2, refusal))
-        return refusal;
+    if (!session) return refusal;
+    if (!periodOk(a, 2, refusal)) return refusal;
     return c.store.deleteSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3))
                ? done()
                : storeFailure();
@@ -247,8 +246,7 @@ constexpr Procedure Table[] = {
 const Procedure *find(const QString &name)
 {
     for (const Procedure &p : Table) {
-        if (name == QLatin1StringView(p.name))
-            return &p;
+        if (name == QLatin1StringView(p.name)) return &p;
     }
     return nullptr;
 }
@@ -278,11 +276,9 @@ Wire::Reply execute(HubStore &store, const TLoginPolicy &policy, const Wire::Req
 {
     QString why;
     const auto call = CommandText::parse(request.command, &why);
-    if (!call)
-        return Wire::Reply::failure(QStringLiteral("malformed command: ") + why);
+    if (!call) return Wire::Reply::failure(QStringLiteral("malformed command: ") + why);
     const Procedure *p = find(call->procedure);
-    if (!p)
-        return Wire::Reply::failure(QStringLiteral("unknown procedure"));
+    if (!p) return Wire::Reply::failure(QStringLiteral("unknown procedure"));
     const QLatin1StringView sig(p->signature);
     if (call->params.size() != sig.size())
         return Wire::Reply::failure(QStringLiteral("%1 takes %2 parameters, not %3")
@@ -292,8 +288,7 @@ Wire::Reply execute(HubStore &store, const TLoginPolicy &policy, const Wire::Req
     for (qsizetype i = 0; i < sig.size(); ++i) {
         const bool wantText = sig[i] == u'Q';
         const auto *number = std::get_if<qint64>(&call->params[i]);
-        if (wantText == (number == nullptr) && (!number || fitsInt32(*number)))
-            continue;
+        if (wantText == (number == nullptr) && (!number || fitsInt32(*number))) continue;
         return Wire::Reply::failure(QStringLiteral("parameter %1 must be %2")
                                         .arg(i + 1)
                                         .arg(wantText ? u"a quoted text"_qs : u"an integer"_qs));

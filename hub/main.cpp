@@ -28,8 +28,7 @@ void onSignal(int)
 // SIGTERM and SIGINT end the event loop, so the workers finish and the store closes cleanly.
 void quitOnSignals(QCoreApplication &app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     struct sigaction sa = {};
@@ -64,8 +63,7 @@ bool writeInstallIni(const HubSettings &s, const QList<quint16> &ports)
 bool writeReadyFile(const HubSettings &s, const QList<quint16> &ports)
 {
     QSaveFile f(s.readyFile);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray line = s.address.toUtf8();
     for (quint16 p : ports)
         line += ' ' + QByteArray::number(p);
@@ -88,8 +86,7 @@ int main(int argc, char *argv[])
     HubSettings settings;
     QStringList positional;
     QString error;
-    if (!parseHubArguments(arguments, settings, &positional, &error))
-        return usageError(error);
+    if (!parseHubArguments(arguments, settings, &positional, &error)) return usageError(error);
     if (!positional.isEmpty()) {
         if (positional.first() != u"admin")
             return usageError(QStringLiteral("unknown command ") + positional.first());

@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -24,7 +24,10 @@ QByteArray header(quint32 length)
     return h;
 }
 
-QByteArray framed(const QByteArray &payload) { return header(quint32(payload.size())) + payload; }
+QByteArray framed(const QByteArray &payload)
+{
+    return header(quint32(payload.size())) + payload;
+}
 
 QCborMap goodRequest(const QString &command)
 {
@@ -48,7 +51,10 @@ QByteArray withField(const QString &key, const QCborValue &value,
     return framed(m.toCborValue().toCbor());
 }
 
-QByteArray command(const QString &text) { return withField(u"command"_qs, text); }
+QByteArray command(const QString &text)
+{
+    return withField(u"command"_qs, text);
+}
 
 // What became of one connection.
 struct Outcome
@@ -63,8 +69,7 @@ Outcome exchange(quint16 port, const QByteArray &bytes, int waitMs)
     Outcome out;
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(3000))
-        return out;
+    if (!s.waitForConnected(3000)) return out;
     QElapsedTimer timer;
     timer.start();
     s.write(bytes);
@@ -75,8 +80,7 @@ Outcome exchange(quint16 port, const QByteArray &bytes, int waitMs)
             reader.append(s.read(qMin(reader.missing(), s.bytesAvailable())));
             continue;
         }
-        if (s.state() != QAbstractSocket::ConnectedState)
-            break;
+        if (s.state() != QAbstractSocket::ConnectedState) break;
         s.waitForReadyRead(int(qMax<qint64>(1, waitMs - timer.elapsed())));
     }
     // After a reply, or none, the server must close the connection.
@@ -102,7 +106,8 @@ class TestHub : public QObject
 
     bool stillServes()
     {
-        const Outcome o = exchange(hub.ports().at(0), command(u"exec proc_Select_ExeVersion "_qs), 5000);
+        const Outcome o =
+            exchange(hub.ports().at(0), command(u"exec proc_Select_ExeVersion "_qs), 5000);
         return o.reply && o.reply->ok && o.reply->columns == QStringList{u"InfoContent"_qs} &&
                o.reply->rows.size() == 1 && o.reply->rows[0][0] == QVariant(u"V9.25"_qs);
     }
@@ -136,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("command not text") << withField(u"command"_qs, 42) << true;
         QTest::newRow("unknown key") << withField(u"extra"_qs, u"x"_qs) << true;
         QTest::newRow("wrong server name") << withField(u"server"_qs, u"Other.rdm"_qs) << true;
-        QTest::newRow("wrong GUID") << withField(u"guid"_qs, u"{00000000-0000-0000-0000-000000000000}"_qs) << true;
+        QTest::newRow("wrong GUID")
+            << withField(u"guid"_qs, u"{00000000-0000-0000-0000-000000000000}"_qs) << true;
         QTest::newRow("unknown provider") << withField(u"provider"_qs, u"dspClient4"_qs) << true;
         QTest::newRow("bad mode") << withField(u"mode"_qs, u"Active"_qs) << true;
         // {"command": <text of bytes C3 28>} among the good fields: invalid UTF-8.
@@ -150,16 +156,20 @@ private Q_SLOTS:
         QTest::newRow("unknown procedure") << command(u"exec proc_Select_Secrets "_qs) << true;
         QTest::newRow("upper-case exec") << command(u"EXEC proc_Select_ExeVersion "_qs) << true;
         QTest::newRow("empty command") << command(u""_qs) << true;
-        QTest::newRow("too many parameters") << command(u"exec proc_Select_SchoolUser 'a','b','c'"_qs) << true;
-        QTest::newRow("too few parameters") << command(u"exec proc_Select_SchoolUser 'a'"_qs) << true;
-        QTest::newRow("integer for text") << command(u"exec proc_Select_SchoolUser 'a',1"_qs) << true;
+        QTest::newRow("too many parameters")
+            << command(u"exec proc_Select_SchoolUser 'a','b','c'"_qs) << true;
+        QTest::newRow("too few parameters")
+            << command(u"exec proc_Select_SchoolUser 'a'"_qs) << true;
+        QTest::newRow("integer for text")
+            << command(u"exec proc_Select_SchoolUser 'a',1"_qs) << true;
         QTest::newRow("integer beyond 32 bits")
             << command(u"exec proc_Select_SchoolEmpGrade '','','2013-01-01 00:00:00',"
                        "'2013-01-01 23:59:59',4294967296,''"_qs)
             << true;
         QTest::newRow("unterminated quote") << command(u"exec proc_Select_DBInfo 'abc"_qs) << true;
         QTest::newRow("quote inside text") << command(u"exec proc_Select_DBInfo 'a'b'"_qs) << true;
-        QTest::newRow("blank after comma") << command(u"exec proc_Select_SchoolUser 'a', 'b'"_qs) << true;
+        QTest::newRow("blank after comma")
+            << command(u"exec proc_Select_SchoolUser 'a', 'b'"_qs) << true;
         QTest::newRow("second statement")
             << command(u"exec proc_Select_DBInfo 'x'; DROP TABLE School"_qs) << true;
     }
@@ -196,7 +206,8 @@ private Q_SLOTS:
         timer.start();
         for (int i = 0; i < 5; ++i)
             QVERIFY(stillServes());
-        QVERIFY2(timer.elapsed() < RequestTimeout / 2, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < RequestTimeout / 2,
+                 qPrintable(QString::number(timer.elapsed())));
         // And the stalled ones are closed by the request time-out.
         for (auto &s : stalled) {
             if (s->state() == QAbstractSocket::ConnectedState)
@@ -228,8 +239,7 @@ private Q_SLOTS:
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(u"/bin/sh"_qs, {QStringLiteral(WENDRIL_SOURCE_DIR) + u"/scripts/run-hub.sh"_qs,
                                     bin.path(), u"--"_qs, u"one"_qs, u"two"_qs});
-            if (!p.waitForFinished(60000))
-                return -1;
+            if (!p.waitForFinished(60000)) return -1;
             *output = QString::fromUtf8(p.readAll());
             return p.exitCode();
         };

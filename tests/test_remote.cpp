@@ -1,11 +1,11 @@
 #include "common/HubFixture.h"
 #include "core/AppContext.h"
-#include "core/TdmMain.h"
 #include "core/Database.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "core/Query.h"
 #include "core/Random.h"
+#include "core/TdmMain.h"
 #include "school/CommandText.h"
 #include "school/Remote.h"
 
@@ -30,9 +30,18 @@ const QString PasswordA = u"pa'ss word"_qs;
 const QString PasswordB = u"b-secret"_qs;
 const QByteArray LogoBytes = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\x00\x01", 19);
 
-QString day(int offset) { return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_qs); }
-QString firstMoment(int offset = -1) { return day(offset) + u" 00:00:00"_qs; }
-QString lastMoment(int offset = 1) { return day(offset) + u" 23:59:59"_qs; }
+QString day(int offset)
+{
+    return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_qs);
+}
+QString firstMoment(int offset = -1)
+{
+    return day(offset) + u" 00:00:00"_qs;
+}
+QString lastMoment(int offset = 1)
+{
+    return day(offset) + u" 23:59:59"_qs;
+}
 
 QString gradeCommand(const QString &id, const QString &name, const QString &school,
                      const QString &subject, qint64 mark, const QString &referDate,
@@ -70,7 +79,10 @@ QStringList shownTexts()
     return out;
 }
 
-QString errorBox(const QString &text) { return u"error:信息:"_qs + text; }
+QString errorBox(const QString &text)
+{
+    return u"error:信息:"_qs + text;
+}
 
 quint16 closedPort()
 {
@@ -113,11 +125,11 @@ private Q_SLOTS:
         QVERIFY(logo.open(QIODevice::WriteOnly));
         logo.write(LogoBytes);
         logo.close();
-        QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, SchoolA, u"--area"_qs, u"2"_qs,
-                            u"--city"_qs, u"广州"_qs, u"--phone"_qs, u"020-1"_qs, u"--address"_qs,
-                            u"O'Brien 路1号"_qs, u"--url"_qs, u"https://a.example/"_qs,
-                            u"--logo"_qs, logo.fileName()}),
-                 0);
+        QCOMPARE(
+            hub.admin({u"add-school"_qs, u"--name"_qs, SchoolA, u"--area"_qs, u"2"_qs, u"--city"_qs,
+                       u"广州"_qs, u"--phone"_qs, u"020-1"_qs, u"--address"_qs, u"O'Brien 路1号"_qs,
+                       u"--url"_qs, u"https://a.example/"_qs, u"--logo"_qs, logo.fileName()}),
+            0);
         QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, SchoolB, u"--area"_qs, u"3"_qs,
                             u"--city"_qs, u"北京"_qs}),
                  0);
@@ -127,8 +139,10 @@ private Q_SLOTS:
         QCOMPARE(hub.admin({u"add-user"_qs, u"--login"_qs, u" b-user"_qs, u"--school"_qs, SchoolB},
                            PasswordB.toUtf8() + "\r\n"),
                  0);
-        QCOMPARE(hub.admin({u"set-url"_qs, u"WebSchoolURL"_qs, u"https://portal.example/?a='1'"_qs}), 0);
-        QCOMPARE(hub.admin({u"set-url"_qs, u"SchoolIDRegisterURL"_qs, u"https://reg.example/"_qs}), 0);
+        QCOMPARE(
+            hub.admin({u"set-url"_qs, u"WebSchoolURL"_qs, u"https://portal.example/?a='1'"_qs}), 0);
+        QCOMPARE(hub.admin({u"set-url"_qs, u"SchoolIDRegisterURL"_qs, u"https://reg.example/"_qs}),
+                 0);
         QCOMPARE(hub.admin({u"set-version"_qs, u"V9.26"_qs}), 0);
         QCOMPARE(hub.admin({u"set-version"_qs, u"V10.0"_qs}), 0);
         QVERIFY(hub.start({u"--login-window"_qs, u"2"_qs, u"--login-failures"_qs, u"3"_qs,
@@ -151,10 +165,10 @@ private Q_SLOTS:
         QTest::newRow("fixed text with trailing blank")
             << u"exec proc_Select_DBInfo 'SchoolIDRegisterURL' "_qs
             << QStringList{u"https://reg.example/"_qs};
-        QTest::newRow("unknown name gives no row") << u"exec proc_Select_DBInfo 'VideoTeachURL'"_qs
-                                                   << QStringList{};
-        QTest::newRow("newest version") << u"exec proc_Select_ExeVersion "_qs
-                                        << QStringList{u"V10.0"_qs};
+        QTest::newRow("unknown name gives no row")
+            << u"exec proc_Select_DBInfo 'VideoTeachURL'"_qs << QStringList{};
+        QTest::newRow("newest version")
+            << u"exec proc_Select_ExeVersion "_qs << QStringList{u"V10.0"_qs};
     }
     void namedAddressesAndVersion()
     {
@@ -174,9 +188,9 @@ private Q_SLOTS:
         const QString title = u"it's ''odd'' '"_qs;
         const QString content = u"  第一行\n'second' line  "_qs;
         TClientDataSet cds;
-        QVERIFY(ExecRemote(cds,
-                           build(u"proc_Insert_Feedback"_qs, Params{u""_qs, u"O'Neil"_qs, title, content}),
-                           u"Execute"_qs, true));
+        QVERIFY(ExecRemote(
+            cds, build(u"proc_Insert_Feedback"_qs, Params{u""_qs, u"O'Neil"_qs, title, content}),
+            u"Execute"_qs, true));
         QCOMPARE(storeCount(u"SELECT count(*) FROM Feedback WHERE EmpName = ? AND Title = ? AND "
                             "Content = ?"_qs,
                             {u"O'Neil"_qs, title, content}),
@@ -187,15 +201,16 @@ private Q_SLOTS:
     {
         TClientDataSet cds;
         QVERIFY(ExecRemote(cds, u"exec proc_Select_SchoolInfo "_qs, u"open"_qs, false));
-        QCOMPARE(cds.columns(), (QStringList{u"SchoolID"_qs, u"SchoolName"_qs, u"AreaID"_qs,
-                                             u"CityName"_qs, u"Phone"_qs, u"Address"_qs,
-                                             u"MainURL"_qs, u"LogoImg"_qs}));
+        QCOMPARE(cds.columns(),
+                 (QStringList{u"SchoolID"_qs, u"SchoolName"_qs, u"AreaID"_qs, u"CityName"_qs,
+                              u"Phone"_qs, u"Address"_qs, u"MainURL"_qs, u"LogoImg"_qs}));
         QCOMPARE(cds.recordCount(), 2);
         QCOMPARE(cds.asText(u"SchoolName"_qs), SchoolA);
         QCOMPARE(cds.asInt(u"AreaID"_qs), 2);
         QCOMPARE(cds.asText(u"Address"_qs), u"O'Brien 路1号"_qs);
         QCOMPARE(cds.asText(u"MainURL"_qs), u"https://a.example/"_qs);
-        QCOMPARE(cds.asText(u"LogoImg"_qs), QStringLiteral("School%1.png").arg(cds.asInt(u"SchoolID"_qs)));
+        QCOMPARE(cds.asText(u"LogoImg"_qs),
+                 QStringLiteral("School%1.png").arg(cds.asInt(u"SchoolID"_qs)));
         cds.next();
         QCOMPARE(cds.asText(u"SchoolName"_qs), SchoolB);
         QCOMPARE(cds.asText(u"LogoImg"_qs), QString());
@@ -239,10 +254,11 @@ private Q_SLOTS:
                             {u"D'Arcy Li"_qs}),
                  1);
         // Without an identity number there is nothing to key the learner by.
-        QVERIFY(!ExecRemote(cds, build(u"proc_Add_Update_EmpInfo"_qs,
-                                       Params{u""_qs, u"x"_qs, u""_qs, u"男"_qs, u""_qs, qint64(0),
-                                              u""_qs, u""_qs, u""_qs}),
-                            u"execute"_qs, false));
+        QVERIFY(!ExecRemote(
+            cds,
+            build(u"proc_Add_Update_EmpInfo"_qs, Params{u""_qs, u"x"_qs, u""_qs, u"男"_qs, u""_qs,
+                                                        qint64(0), u""_qs, u""_qs, u""_qs}),
+            u"execute"_qs, false));
     }
 
     void gradeSentTwiceIsStoredOnce()
@@ -267,14 +283,14 @@ private Q_SLOTS:
     void gradeIsRefused_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("unknown school")
-            << gradeCommand(u"G2"_qs, u"n"_qs, u"No such"_qs, u"科目一"_qs, 95, u"2013-05-24 09:07:05"_qs);
-        QTest::newRow("unknown subject")
-            << gradeCommand(u"G2"_qs, u"n"_qs, SchoolA, u"科目二"_qs, 95, u"2013-05-24 09:07:05"_qs);
-        QTest::newRow("mark over 100")
-            << gradeCommand(u"G2"_qs, u"n"_qs, SchoolA, u"科目四"_qs, 101, u"2013-05-24 09:07:05"_qs);
-        QTest::newRow("time not a date")
-            << gradeCommand(u"G2"_qs, u"n"_qs, SchoolA, u"科目四"_qs, 95, u"2013-02-30 09:07:05"_qs);
+        QTest::newRow("unknown school") << gradeCommand(
+            u"G2"_qs, u"n"_qs, u"No such"_qs, u"科目一"_qs, 95, u"2013-05-24 09:07:05"_qs);
+        QTest::newRow("unknown subject") << gradeCommand(u"G2"_qs, u"n"_qs, SchoolA, u"科目二"_qs,
+                                                         95, u"2013-05-24 09:07:05"_qs);
+        QTest::newRow("mark over 100") << gradeCommand(u"G2"_qs, u"n"_qs, SchoolA, u"科目四"_qs,
+                                                       101, u"2013-05-24 09:07:05"_qs);
+        QTest::newRow("time not a date") << gradeCommand(u"G2"_qs, u"n"_qs, SchoolA, u"科目四"_qs,
+                                                         95, u"2013-02-30 09:07:05"_qs);
     }
     void gradeIsRefused()
     {
@@ -422,8 +438,9 @@ private Q_SLOTS:
               std::tuple{u"A1"_qs, u"Ann"_qs, SchoolA, u"科目四"_qs, 98, 3},
               std::tuple{u"A2"_qs, u"Bo'b"_qs, SchoolA, u"科目四"_qs, 90, 4},
               std::tuple{u"B1"_qs, u"Cy"_qs, SchoolB, u"科目一"_qs, 99, 5}}) {
-            QVERIFY(ExecRemote(cds, gradeCommand(id, name, school, subject, mark, t + QString::number(sec)),
-                               u"Execute"_qs, false));
+            QVERIFY(ExecRemote(
+                cds, gradeCommand(id, name, school, subject, mark, t + QString::number(sec)),
+                u"Execute"_qs, false));
         }
 
         QVERIFY(login(u"a-user"_qs, PasswordA, cds));
@@ -460,9 +477,10 @@ private Q_SLOTS:
         QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'B1'"_qs), 1);
 
         // Deleting outside the period removes nothing; inside it removes the learner's grades.
-        QVERIFY(ExecRemote(cds, gradeDelete(u"A1"_qs, u"Ann"_qs, u"2013-01-01 00:00:00"_qs,
-                                            u"2013-12-31 23:59:59"_qs),
-                           u"Execute"_qs, false));
+        QVERIFY(ExecRemote(
+            cds,
+            gradeDelete(u"A1"_qs, u"Ann"_qs, u"2013-01-01 00:00:00"_qs, u"2013-12-31 23:59:59"_qs),
+            u"Execute"_qs, false));
         QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A1'"_qs), 3);
         QVERIFY(ExecRemote(cds, gradeDelete(u"A1"_qs, u"Ann"_qs), u"Execute"_qs, false));
         QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A1'"_qs), 0);
@@ -483,7 +501,8 @@ private Q_SLOTS:
         QTest::newRow("no session, query") << QString() << gradeQuery(SchoolA);
         QTest::newRow("no session, delete") << QString() << gradeDelete(u"A2"_qs, u"Bo'b"_qs);
         QTest::newRow("forged session, query") << QString(64, u'0') << gradeQuery(SchoolA);
-        QTest::newRow("forged session, delete") << u"x'; --"_qs << gradeDelete(u"A2"_qs, u"Bo'b"_qs);
+        QTest::newRow("forged session, delete")
+            << u"x'; --"_qs << gradeDelete(u"A2"_qs, u"Bo'b"_qs);
     }
     void backendWithoutAValidSessionIsRefused()
     {
@@ -518,8 +537,8 @@ private Q_SLOTS:
             threads.append(QThread::create([&good] {
                 for (int i = 0; i < 10; ++i) {
                     TClientDataSet cds;
-                    if (ExecRemote(cds, u"exec proc_Select_DBInfo 'WebSchoolURL'"_qs,
-                                   u"Active"_qs, false) &&
+                    if (ExecRemote(cds, u"exec proc_Select_DBInfo 'WebSchoolURL'"_qs, u"Active"_qs,
+                                   false) &&
                         cds.asText(u"InfoContent"_qs) == u"https://portal.example/?a='1'"_qs)
                         ++good;
                 }
@@ -580,11 +599,12 @@ private Q_SLOTS:
         QThread *shownOn = nullptr;
         QString shownText;
         MessageBox::setRecording(false);
-        MessageBox::setPresenter([&](MessageBox::Kind, const QString &, const QString &text, QObject *) {
-            shownOn = QThread::currentThread();
-            shownText = text;
-            return MessageBox::Answer::Ok;
-        });
+        MessageBox::setPresenter(
+            [&](MessageBox::Kind, const QString &, const QString &text, QObject *) {
+                shownOn = QThread::currentThread();
+                shownText = text;
+                return MessageBox::Answer::Ok;
+            });
         QTemporaryDir elsewhere;
         IniFile ini(elsewhere.filePath(u"Install.ini"_qs));
         const quint16 port = closedPort();

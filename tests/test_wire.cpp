@@ -14,7 +14,10 @@ Q_DECLARE_METATYPE(Call)
 
 namespace {
 
-QByteArray mapBytes(const QCborMap &m) { return m.toCborValue().toCbor(); }
+QByteArray mapBytes(const QCborMap &m)
+{
+    return m.toCborValue().toCbor();
+}
 
 QCborMap request()
 {
@@ -46,14 +49,14 @@ private Q_SLOTS:
         QTest::newRow("one text, trailing blank")
             << u"exec proc_Select_DBInfo 'SchoolIDRegisterURL' "_qs
             << Call{u"proc_Select_DBInfo"_qs, {u"SchoolIDRegisterURL"_qs}};
-        QTest::newRow("doubled quotes")
-            << u"exec p 'it''s','''','''''x'''"_qs
-            << Call{u"p"_qs, {u"it's"_qs, u"'"_qs, u"''x'"_qs}};
+        QTest::newRow("doubled quotes") << u"exec p 'it''s','''','''''x'''"_qs
+                                        << Call{u"p"_qs, {u"it's"_qs, u"'"_qs, u"''x'"_qs}};
         QTest::newRow("empty texts and integers")
             << u"exec p '',0,-12,'a',2147483648"_qs
             << Call{u"p"_qs, {u""_qs, qint64(0), qint64(-12), u"a"_qs, qint64(2147483648LL)}};
         QTest::newRow("blanks, commas and lines inside text")
-            << u"exec p ' a, b \n c ','科目一'"_qs << Call{u"p"_qs, {u" a, b \n c "_qs, u"科目一"_qs}};
+            << u"exec p ' a, b \n c ','科目一'"_qs
+            << Call{u"p"_qs, {u" a, b \n c "_qs, u"科目一"_qs}};
     }
     void parsesTheCommandGrammar()
     {
@@ -111,7 +114,8 @@ private Q_SLOTS:
     {
         QCOMPARE(CommandText::quoted(u"O'Neil"_qs), u"'O''Neil'"_qs);
         QCOMPARE(CommandText::quoted(u""_qs), u"''"_qs);
-        QCOMPARE(CommandText::build(u"proc_Select_ExeVersion"_qs, {}), u"exec proc_Select_ExeVersion "_qs);
+        QCOMPARE(CommandText::build(u"proc_Select_ExeVersion"_qs, {}),
+                 u"exec proc_Select_ExeVersion "_qs);
         QCOMPARE(CommandText::build(u"proc_Select_DBInfo"_qs, {u"WebSchoolURL"_qs}),
                  u"exec proc_Select_DBInfo 'WebSchoolURL'"_qs);
     }
@@ -121,16 +125,18 @@ private Q_SLOTS:
         Wire::Reply reply;
         reply.ok = true;
         reply.columns = {u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs};
-        reply.rows = {{QVariant(), qint64(-5), u"科目一 '95'"_qs, QByteArray("\0\x01\xff", 3), true},
-                      {qint64(1) << 40, qint64(0), u""_qs, QByteArray(), 2.5}};
+        reply.rows = {
+            {QVariant(), qint64(-5), u"科目一 '95'"_qs, QByteArray("\0\x01\xff", 3), true},
+            {qint64(1) << 40, qint64(0), u""_qs, QByteArray(), 2.5}};
         reply.session = u"abc"_qs;
         const QByteArray frame = Wire::encodeReply(reply);
         for (qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(7), frame.size()}) {
             Wire::FrameReader reader;
             for (qsizetype at = 0; at < frame.size(); at += piece) {
                 QCOMPARE(reader.status(), Wire::FrameReader::Status::Incomplete);
-                QCOMPARE(reader.append(QByteArrayView(frame).sliced(at, qMin(piece, frame.size() - at))),
-                         qMin(piece, frame.size() - at));
+                QCOMPARE(
+                    reader.append(QByteArrayView(frame).sliced(at, qMin(piece, frame.size() - at))),
+                    qMin(piece, frame.size() - at));
             }
             QCOMPARE(reader.status(), Wire::FrameReader::Status::Complete);
             QCOMPARE(reader.append("more"), 0);
@@ -155,8 +161,10 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("length");
         QTest::addColumn<int>("status");
         QTest::newRow("zero") << 0u << int(Wire::FrameReader::Status::Empty);
-        QTest::newRow("limit") << quint32(Wire::MaxPayloadSize) << int(Wire::FrameReader::Status::Incomplete);
-        QTest::newRow("over the limit") << quint32(Wire::MaxPayloadSize + 1) << int(Wire::FrameReader::Status::TooLarge);
+        QTest::newRow("limit") << quint32(Wire::MaxPayloadSize)
+                               << int(Wire::FrameReader::Status::Incomplete);
+        QTest::newRow("over the limit")
+            << quint32(Wire::MaxPayloadSize + 1) << int(Wire::FrameReader::Status::TooLarge);
         QTest::newRow("largest") << 0xffffffffu << int(Wire::FrameReader::Status::TooLarge);
     }
     void headersAreChecked()
@@ -172,8 +180,8 @@ private Q_SLOTS:
 
     void requestsRoundTrip()
     {
-        const Wire::Request r{Wire::ServerName, Wire::DefaultServerGUID, u"dspClient3"_qs,
-                              Wire::ModeExecute, u"exec p 'x'"_qs, u"tok"_qs};
+        const Wire::Request r{Wire::ServerName,  Wire::DefaultServerGUID, u"dspClient3"_qs,
+                              Wire::ModeExecute, u"exec p 'x'"_qs,        u"tok"_qs};
         const QByteArray frame = Wire::encodeRequest(r);
         QCOMPARE(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
         const auto back = Wire::decodeRequest(QByteArrayView(frame).sliced(4));

@@ -29,8 +29,7 @@ const QString Login = QStringLiteral("bench");
 
 double percentile(std::vector<qint64> &ns, double p)
 {
-    if (ns.empty())
-        return 0;
+    if (ns.empty()) return 0;
     std::sort(ns.begin(), ns.end());
     const size_t at = std::min(ns.size() - 1, size_t(p * double(ns.size() - 1) + 0.5));
     return double(ns[at]) / 1e6;
@@ -40,8 +39,7 @@ bool seed(const QString &path, const QString &password)
 {
     HubStore store;
     QString why;
-    if (!store.open(path, &why))
-        return false;
+    if (!store.open(path, &why)) return false;
     store.setInfo(u"WebSchoolURL"_qs, u"https://wendril.example/portal"_qs);
     THubSchool s;
     s.SchoolName = SchoolName;
@@ -67,9 +65,11 @@ bool seed(const QString &path, const QString &password)
                     u"INSERT INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, EmpSex, EmpMobile, "
                     "EmpAge, EmpAddress, EmpPic, SubName, UseTime, Mark, ReferDate, UploadTime) "
                     "VALUES (?, ?, ?, '男', '13800000000', 30, '', '', ?, ?, ?, ?, ?)"_qs,
-                    {mine ? *id : *otherID, QStringLiteral("4401011990%1").arg(learner, 8, 10, QChar(u'0')),
-                     QStringLiteral("学员%1").arg(learner), (i % 2) ? HubStore::Subject1 : HubStore::Subject4,
-                     1200 + i % 1500, 90 + i % 11, upload.addSecs(-3600).toString(HubStore::TimeFormat),
+                    {mine ? *id : *otherID,
+                     QStringLiteral("4401011990%1").arg(learner, 8, 10, QChar(u'0')),
+                     QStringLiteral("学员%1").arg(learner),
+                     (i % 2) ? HubStore::Subject1 : HubStore::Subject4, 1200 + i % 1500,
+                     90 + i % 11, upload.addSecs(-3600).toString(HubStore::TimeFormat),
                      upload.toString(HubStore::TimeFormat)},
                     false))
             return false;
@@ -109,8 +109,7 @@ RunResult hammer(int callers, double seconds)
                                            u"Active"_qs, false) &&
                                 cds.recordCount() == 1;
                 mine.push_back(one.nsecsElapsed());
-                if (!ok)
-                    ++failures;
+                if (!ok) ++failures;
             }
         }));
         threads.last()->start();
@@ -135,13 +134,16 @@ RunResult hammer(int callers, double seconds)
     return r;
 }
 
-QString day(int offset) { return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_qs); }
+QString day(int offset)
+{
+    return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_qs);
+}
 
 void timeQuery(const char *label, const QString &idFilter, int fromDays)
 {
-    const QString cmd = CommandText::build(
-        u"proc_Select_SchoolEmpGrade"_qs,
-        {idFilter, QString(), day(fromDays) + u" 00:00:00"_qs, day(0) + u" 23:59:59"_qs, qint64(0), SchoolName});
+    const QString cmd = CommandText::build(u"proc_Select_SchoolEmpGrade"_qs,
+                                           {idFilter, QString(), day(fromDays) + u" 00:00:00"_qs,
+                                            day(0) + u" 23:59:59"_qs, qint64(0), SchoolName});
     std::vector<qint64> ns;
     int rows = -1;
     for (int i = 0; i < 30; ++i) {
@@ -193,8 +195,9 @@ int main(int argc, char *argv[])
     std::printf("wendrilhub pid %lld, endpoint port %d, %d cores\n", hub.processId(),
                 CurrentServer().Port, QThread::idealThreadCount());
 
-    std::printf("proc_Select_DBInfo through ExecRemote, a new connection per call, %.0f s per run:\n",
-                seconds);
+    std::printf(
+        "proc_Select_DBInfo through ExecRemote, a new connection per call, %.0f s per run:\n",
+        seconds);
     hammer(4, 1.0); // warm-up
     for (int callers : {1, 16}) {
         const RunResult r = hammer(callers, seconds);

@@ -4,14 +4,22 @@ namespace CommandText {
 
 namespace {
 
-bool isNameStart(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-bool isNameChar(QChar c) { return isNameStart(c) || (c >= u'0' && c <= u'9'); }
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isNameStart(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9');
+}
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 std::optional<Call> fail(QString *error, const QString &why)
 {
-    if (error)
-        *error = why;
+    if (error) *error = why;
     return std::nullopt;
 }
 
@@ -35,13 +43,11 @@ std::optional<Call> parse(QStringView text, QString *error)
         return fail(error, QStringLiteral("procedure name too long"));
     call.procedure = text.mid(nameStart, i - nameStart).toString();
 
-    if (i == n)
-        return call;
+    if (i == n) return call;
     if (text[i] != u' ')
         return fail(error, QStringLiteral("blank expected after the procedure name"));
     ++i;
-    if (i == n)
-        return call;
+    if (i == n) return call;
 
     for (;;) {
         if (call.params.size() >= MaxParams)
@@ -51,8 +57,7 @@ std::optional<Call> parse(QStringView text, QString *error)
             QString value;
             ++i;
             for (;;) {
-                if (i >= n)
-                    return fail(error, QStringLiteral("unterminated quoted text"));
+                if (i >= n) return fail(error, QStringLiteral("unterminated quoted text"));
                 if (text[i] == u'\'') {
                     if (i + 1 < n && text[i + 1] == u'\'') {
                         value.append(u'\'');
@@ -72,8 +77,7 @@ std::optional<Call> parse(QStringView text, QString *error)
             call.params.append(std::move(value));
         } else if (c == u'-' || isDigit(c)) {
             const bool negative = c == u'-';
-            if (negative)
-                ++i;
+            if (negative) ++i;
             const qsizetype digitsStart = i;
             qint64 value = 0;
             while (i < n && isDigit(text[i])) {
@@ -82,23 +86,19 @@ std::optional<Call> parse(QStringView text, QString *error)
                 value = value * 10 + (text[i].unicode() - u'0');
                 ++i;
             }
-            if (i == digitsStart)
-                return fail(error, QStringLiteral("digits expected"));
+            if (i == digitsStart) return fail(error, QStringLiteral("digits expected"));
             call.params.append(negative ? -value : value);
         } else {
             return fail(error, QStringLiteral("quoted text or integer expected"));
         }
 
-        if (i == n)
-            return call;
+        if (i == n) return call;
         if (text[i] == u',') {
             ++i;
-            if (i == n)
-                return fail(error, QStringLiteral("parameter expected after comma"));
+            if (i == n) return fail(error, QStringLiteral("parameter expected after comma"));
             continue;
         }
-        if (text[i] == u' ' && i + 1 == n)
-            return call;
+        if (text[i] == u' ' && i + 1 == n) return call;
         return fail(error, QStringLiteral("comma or end expected after a parameter"));
     }
 }
@@ -109,8 +109,7 @@ QString quoted(QStringView text)
     out.reserve(text.size() + 2);
     out.append(u'\'');
     for (const QChar c : text) {
-        if (c == u'\'')
-            out.append(u'\'');
+        if (c == u'\'') out.append(u'\'');
         out.append(c);
     }
     out.append(u'\'');
@@ -121,8 +120,7 @@ QString build(const QString &procedure, const QList<Param> &params)
 {
     QString out = QStringLiteral("exec ") + procedure + u' ';
     for (qsizetype i = 0; i < params.size(); ++i) {
-        if (i > 0)
-            out.append(u',');
+        if (i > 0) out.append(u',');
         if (const auto *text = std::get_if<QString>(&params[i]))
             out.append(quoted(*text));
         else

@@ -48,11 +48,9 @@ int positiveSetting(const IniFile &ini, const QString &key, int fallback, int hi
 void ChooseServer(const IniFile &installation)
 {
     QString address = installation.readString(ServerSection, QStringLiteral("Address")).trimmed();
-    if (address.isEmpty())
-        address = DefaultServerAddress;
+    if (address.isEmpty()) address = DefaultServerAddress;
     QString guid = installation.readString(ServerSection, QStringLiteral("ServerGUID")).trimmed();
-    if (guid.isEmpty())
-        guid = Wire::DefaultServerGUID;
+    if (guid.isEmpty()) guid = Wire::DefaultServerGUID;
 
     std::array<TServerInfo, 3> servers;
     for (int i = 0; i < 3; ++i) {
@@ -110,16 +108,14 @@ void SetSessionToken(const QString &token)
 bool ConnectServer(TSocketConnection &connection)
 {
     connection.setConnected(false);
-    if (connection.setConnected(true))
-        return true;
+    if (connection.setConnected(true)) return true;
     connection.setConnected(false);
     return false;
 }
 
 bool DisconnectServer(TSocketConnection &connection)
 {
-    if (connection.setConnected(false))
-        return true;
+    if (connection.setConnected(false)) return true;
     connection.setConnected(false);
     return false;
 }
@@ -132,8 +128,7 @@ bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QStri
 
     bool result = false;
     if (!ConnectServer(connection)) {
-        if (showErrors)
-            MessageBox::error(ConnectFailedText);
+        if (showErrors) MessageBox::error(ConnectFailedText);
     } else {
         dataSet.close();
         dataSet.setRemoteServer(&connection);
@@ -143,10 +138,8 @@ bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QStri
             result = dataSet.Execute();
         else
             result = dataSet.Open();
-        if (result && !dataSet.replySession().isEmpty())
-            SetSessionToken(dataSet.replySession());
-        if (!result && showErrors)
-            MessageBox::error(CommandFailedText);
+        if (result && !dataSet.replySession().isEmpty()) SetSessionToken(dataSet.replySession());
+        if (!result && showErrors) MessageBox::error(CommandFailedText);
         DisconnectServer(connection);
     }
     dataSet.setRemoteServer(nullptr);

@@ -6,8 +6,7 @@
 bool TClientDataSet::Open()
 {
     close();
-    if (!send(Wire::ModeOpen))
-        return false;
+    if (!send(Wire::ModeOpen)) return false;
     m_open = true;
     return true;
 }
@@ -31,8 +30,7 @@ bool TClientDataSet::send(const QString &mode)
         return false;
     }
     auto reply = m_connection->call(m_providerName, mode, m_commandText, &m_error);
-    if (!reply)
-        return false;
+    if (!reply) return false;
     if (!reply->ok) {
         m_error = reply->error.isEmpty() ? QStringLiteral("refused") : reply->error;
         return false;
@@ -55,20 +53,31 @@ void TClientDataSet::close()
     m_pos = 0;
 }
 
-int TClientDataSet::indexOf(const QString &name) const { return m_index.value(name.toLower(), -1); }
+int TClientDataSet::indexOf(const QString &name) const
+{
+    return m_index.value(name.toLower(), -1);
+}
 
-bool TClientDataSet::hasColumn(const QString &name) const { return indexOf(name) >= 0; }
+bool TClientDataSet::hasColumn(const QString &name) const
+{
+    return indexOf(name) >= 0;
+}
 
 QVariant TClientDataSet::value(int column) const
 {
-    if (eof() || column < 0 || column >= m_columns.size())
-        return {};
+    if (eof() || column < 0 || column >= m_columns.size()) return {};
     return m_rows.at(m_pos).at(column);
 }
 
-QVariant TClientDataSet::value(const QString &name) const { return value(indexOf(name)); }
+QVariant TClientDataSet::value(const QString &name) const
+{
+    return value(indexOf(name));
+}
 
-int TClientDataSet::asInt(const QString &name) const { return static_cast<int>(asInt64(name)); }
+int TClientDataSet::asInt(const QString &name) const
+{
+    return static_cast<int>(asInt64(name));
+}
 
 qint64 TClientDataSet::asInt64(const QString &name) const
 {
@@ -93,4 +102,7 @@ bool TClientDataSet::asBool(const QString &name) const
     return v.toLongLong() != 0;
 }
 
-bool TClientDataSet::isNull(const QString &name) const { return value(name).isNull(); }
+bool TClientDataSet::isNull(const QString &name) const
+{
+    return value(name).isNull();
+}

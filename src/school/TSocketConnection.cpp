@@ -4,7 +4,10 @@
 #include <QTcpSocket>
 
 TSocketConnection::TSocketConnection() = default;
-TSocketConnection::~TSocketConnection() { setConnected(false); }
+TSocketConnection::~TSocketConnection()
+{
+    setConnected(false);
+}
 
 void TSocketConnection::copySettingsFrom(const TSocketConnection &other)
 {
@@ -26,10 +29,8 @@ bool TSocketConnection::setConnected(bool connected)
         }
         return true;
     }
-    if (this->connected())
-        return true;
-    if (Port <= 0 || Port > 65535 || Address.isEmpty())
-        return false;
+    if (this->connected()) return true;
+    if (Port <= 0 || Port > 65535 || Address.isEmpty()) return false;
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(Address, static_cast<quint16>(Port));
     if (!m_socket->waitForConnected(ConnectTimeout)) {
@@ -45,18 +46,16 @@ bool TSocketConnection::connected() const
 }
 
 std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, const QString &mode,
-                                                    const QString &commandText, QString *error)
+                                                   const QString &commandText, QString *error)
 {
     auto fail = [error](const QString &why) -> std::optional<Wire::Reply> {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return std::nullopt;
     };
-    if (!connected())
-        return fail(QStringLiteral("not connected"));
+    if (!connected()) return fail(QStringLiteral("not connected"));
 
-    const QByteArray frame = Wire::encodeRequest(
-        {ServerName, ServerGUID, provider, mode, commandText, Session});
+    const QByteArray frame =
+        Wire::encodeRequest({ServerName, ServerGUID, provider, mode, commandText, Session});
     if (frame.size() - Wire::HeaderSize > Wire::MaxPayloadSize)
         return fail(QStringLiteral("request too large"));
 
@@ -73,18 +72,15 @@ std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, cons
             reader.append(m_socket->read(qMin(reader.missing(), m_socket->bytesAvailable())));
             continue;
         }
-        if (deadline.hasExpired())
-            return fail(QStringLiteral("no reply in time"));
+        if (deadline.hasExpired()) return fail(QStringLiteral("no reply in time"));
         if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) &&
             m_socket->bytesAvailable() == 0)
             return fail(deadline.hasExpired() ? QStringLiteral("no reply in time")
                                               : QStringLiteral("connection closed"));
     }
-    if (reader.failed())
-        return fail(QStringLiteral("malformed reply frame"));
+    if (reader.failed()) return fail(QStringLiteral("malformed reply frame"));
     QString why;
     auto reply = Wire::decodeReply(reader.payload(), &why);
-    if (!reply)
-        return fail(QStringLiteral("malformed reply: ") + why);
+    if (!reply) return fail(QStringLiteral("malformed reply: ") + why);
     return reply;
 }

@@ -24,7 +24,7 @@ public:
     qint32 Port = 0;
     QString ServerName;
     QString ServerGUID;
-    QString Session; // the school session token, sent with each request when set
+    QString Session;           // the school session token, sent with each request when set
     int ConnectTimeout = 3000; // ms
     int ReplyTimeout = 5000;   // ms
 

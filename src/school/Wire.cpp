@@ -40,19 +40,31 @@ void writeValue(QCborStreamWriter &w, const QVariant &v)
         return;
     }
     switch (v.typeId()) {
-    case QMetaType::Bool: w.append(v.toBool()); break;
+    case QMetaType::Bool:
+        w.append(v.toBool());
+        break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort: w.append(static_cast<qint64>(v.toLongLong())); break;
+    case QMetaType::UShort:
+        w.append(static_cast<qint64>(v.toLongLong()));
+        break;
     case QMetaType::ULong:
-    case QMetaType::ULongLong: w.append(static_cast<quint64>(v.toULongLong())); break;
+    case QMetaType::ULongLong:
+        w.append(static_cast<quint64>(v.toULongLong()));
+        break;
     case QMetaType::Double:
-    case QMetaType::Float: w.append(v.toDouble()); break;
-    case QMetaType::QByteArray: w.append(v.toByteArray()); break;
-    default: w.append(v.toString()); break;
+    case QMetaType::Float:
+        w.append(v.toDouble());
+        break;
+    case QMetaType::QByteArray:
+        w.append(v.toByteArray());
+        break;
+    default:
+        w.append(v.toString());
+        break;
     }
 }
 
@@ -63,13 +75,11 @@ bool readChunks(QCborStreamReader &r, qsizetype payloadSize, QByteArray &out)
     for (;;) {
         const qsizetype n = r.currentStringChunkSize();
         // A declared length beyond what is left is a lie; never allocate for it.
-        if (n < 0 || n > payloadSize - r.currentOffset())
-            return false;
+        if (n < 0 || n > payloadSize - r.currentOffset()) return false;
         const qsizetype at = out.size();
         out.resize(at + n);
         const auto res = r.readStringChunk(out.data() + at, n);
-        if (res.status == QCborStreamReader::Error)
-            return false;
+        if (res.status == QCborStreamReader::Error) return false;
         if (res.status == QCborStreamReader::EndOfString) {
             out.resize(at);
             return true;
@@ -83,8 +93,7 @@ bool readChunks(QCborStreamReader &r, qsizetype payloadSize, QByteArray &out)
 bool readText(QCborStreamReader &r, qsizetype payloadSize, QString &out)
 {
     thread_local QByteArray bytes; // reused: one allocation less per text
-    if (!r.isString() || !readChunks(r, payloadSize, bytes))
-        return false;
+    if (!r.isString() || !readChunks(r, payloadSize, bytes)) return false;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     out = utf8.decode(bytes);
     return !utf8.hasError();
@@ -101,23 +110,21 @@ bool readCell(QCborStreamReader &r, qsizetype payloadSize, QVariant &out)
     switch (r.type()) {
     case QCborStreamReader::UnsignedInteger: {
         const quint64 u = r.toUnsignedInteger();
-        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return false;
+        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max())) return false;
         out = QVariant(static_cast<qlonglong>(u));
         return r.next();
     }
     case QCborStreamReader::NegativeInteger: {
         // The item holds -1 - magnitude; toNegativeInteger() gives magnitude + 1 (wrapping).
         const quint64 magnitude = quint64(r.toNegativeInteger()) - 1;
-        if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return false;
+        if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max())) return false;
         out = QVariant(static_cast<qlonglong>(-1 - static_cast<qint64>(magnitude)));
         return r.next();
     }
     case QCborStreamReader::Float16:
     case QCborStreamReader::Float:
     case QCborStreamReader::Double:
-        out = QVariant(r.isDouble() ? r.toDouble()
+        out = QVariant(r.isDouble()  ? r.toDouble()
                        : r.isFloat() ? double(r.toFloat())
                                      : double(float(r.toFloat16())));
         return r.next();
@@ -133,30 +140,26 @@ bool readCell(QCborStreamReader &r, qsizetype payloadSize, QVariant &out)
         return false;
     case QCborStreamReader::String: {
         QString s;
-        if (!readText(r, payloadSize, s))
-            return false;
+        if (!readText(r, payloadSize, s)) return false;
         out = QVariant(s);
         return true;
     }
     case QCborStreamReader::ByteArray: {
         QByteArray b;
-        if (!readBytes(r, payloadSize, b))
-            return false;
+        if (!readBytes(r, payloadSize, b)) return false;
         out = QVariant(b);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
-template <typename Fn>
-bool forEachInArray(QCborStreamReader &r, Fn &&fn)
+template <typename Fn> bool forEachInArray(QCborStreamReader &r, Fn &&fn)
 {
-    if (!r.isArray() || !r.enterContainer())
-        return false;
+    if (!r.isArray() || !r.enterContainer()) return false;
     while (r.lastError() == QCborError::NoError && r.hasNext()) {
-        if (!fn())
-            return false;
+        if (!fn()) return false;
     }
     return r.lastError() == QCborError::NoError && r.leaveContainer();
 }
@@ -166,34 +169,28 @@ template <typename Fn>
 bool forEachInMap(QCborStreamReader &r, qsizetype payloadSize, QString *error, Fn &&fn)
 {
     if (!r.isMap()) {
-        if (error)
-            *error = QStringLiteral("payload is not a map");
+        if (error) *error = QStringLiteral("payload is not a map");
         return false;
     }
     if (!r.isLengthKnown() || r.length() > quint64(MaxMapEntries)) {
-        if (error)
-            *error = QStringLiteral("map must have a known, small size");
+        if (error) *error = QStringLiteral("map must have a known, small size");
         return false;
     }
-    if (!r.enterContainer())
-        return false;
+    if (!r.enterContainer()) return false;
     QStringList seen;
     while (r.lastError() == QCborError::NoError && r.hasNext()) {
         QString key;
         if (!readText(r, payloadSize, key)) {
-            if (error)
-                *error = QStringLiteral("map keys must be texts");
+            if (error) *error = QStringLiteral("map keys must be texts");
             return false;
         }
         if (seen.contains(key)) {
-            if (error)
-                *error = QStringLiteral("duplicate key ") + key;
+            if (error) *error = QStringLiteral("duplicate key ") + key;
             return false;
         }
         seen.append(key);
         if (!fn(key)) {
-            if (error && error->isEmpty())
-                *error = QStringLiteral("bad value for ") + key;
+            if (error && error->isEmpty()) *error = QStringLiteral("bad value for ") + key;
             return false;
         }
     }
@@ -205,8 +202,7 @@ std::optional<T> finish(QCborStreamReader &r, QByteArrayView payload, bool ok, Q
                         T &&value)
 {
     if (ok && r.lastError() == QCborError::NoError && r.currentOffset() != payload.size()) {
-        if (error)
-            *error = QStringLiteral("data after the map");
+        if (error) *error = QStringLiteral("data after the map");
         return std::nullopt;
     }
     if (!ok || r.lastError() != QCborError::NoError) {
@@ -290,25 +286,17 @@ std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
     bool hasServer = false, hasGuid = false, hasProvider = false, hasMode = false,
          hasCommand = false;
     const bool ok = forEachInMap(r, payload.size(), error, [&](const QString &key) {
-        if (key == KeyServer)
-            return hasServer = readText(r, payload.size(), req.server);
-        if (key == KeyGuid)
-            return hasGuid = readText(r, payload.size(), req.guid);
-        if (key == KeyProvider)
-            return hasProvider = readText(r, payload.size(), req.provider);
-        if (key == KeyMode)
-            return hasMode = readText(r, payload.size(), req.mode);
-        if (key == KeyCommand)
-            return hasCommand = readText(r, payload.size(), req.command);
-        if (key == KeySession)
-            return readText(r, payload.size(), req.session);
-        if (error)
-            *error = QStringLiteral("unknown key ") + key;
+        if (key == KeyServer) return hasServer = readText(r, payload.size(), req.server);
+        if (key == KeyGuid) return hasGuid = readText(r, payload.size(), req.guid);
+        if (key == KeyProvider) return hasProvider = readText(r, payload.size(), req.provider);
+        if (key == KeyMode) return hasMode = readText(r, payload.size(), req.mode);
+        if (key == KeyCommand) return hasCommand = readText(r, payload.size(), req.command);
+        if (key == KeySession) return readText(r, payload.size(), req.session);
+        if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
     if (ok && !(hasServer && hasGuid && hasProvider && hasMode && hasCommand)) {
-        if (error)
-            *error = QStringLiteral("request lacks a field");
+        if (error) *error = QStringLiteral("request lacks a field");
         return std::nullopt;
     }
     return finish(r, payload, ok, error, std::move(req));
@@ -321,22 +309,18 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
     bool hasOk = false, hasColumns = false, hasRows = false;
     const bool ok = forEachInMap(r, payload.size(), error, [&](const QString &key) {
         if (key == KeyOk) {
-            if (!r.isBool())
-                return false;
+            if (!r.isBool()) return false;
             reply.ok = r.toBool();
             hasOk = true;
             return r.next();
         }
-        if (key == KeyError)
-            return readText(r, payload.size(), reply.error);
-        if (key == KeySession)
-            return readText(r, payload.size(), reply.session);
+        if (key == KeyError) return readText(r, payload.size(), reply.error);
+        if (key == KeySession) return readText(r, payload.size(), reply.session);
         if (key == KeyColumns) {
             hasColumns = true;
             return forEachInArray(r, [&] {
                 QString name;
-                if (!readText(r, payload.size(), name))
-                    return false;
+                if (!readText(r, payload.size(), name)) return false;
                 reply.columns.append(name);
                 return true;
             });
@@ -348,8 +332,7 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
                 row.reserve(reply.columns.size());
                 const bool rowOk = forEachInArray(r, [&] {
                     QVariant cell;
-                    if (!readCell(r, payload.size(), cell))
-                        return false;
+                    if (!readCell(r, payload.size(), cell)) return false;
                     row.append(std::move(cell));
                     return true;
                 });
@@ -357,20 +340,17 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
                 return rowOk;
             });
         }
-        if (error)
-            *error = QStringLiteral("unknown key ") + key;
+        if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
     if (ok && !(hasOk && hasColumns && hasRows)) {
-        if (error)
-            *error = QStringLiteral("reply lacks a field");
+        if (error) *error = QStringLiteral("reply lacks a field");
         return std::nullopt;
     }
     if (ok) {
         for (const QVariantList &row : std::as_const(reply.rows)) {
             if (row.size() != reply.columns.size()) {
-                if (error)
-                    *error = QStringLiteral("row width differs from the columns");
+                if (error) *error = QStringLiteral("row width differs from the columns");
                 return std::nullopt;
             }
         }
@@ -384,7 +364,8 @@ qsizetype FrameReader::missing() const
     case Status::Incomplete:
         return m_headerFill < HeaderSize ? HeaderSize - m_headerFill
                                          : qsizetype(m_length) - m_payload.size();
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -397,8 +378,7 @@ qsizetype FrameReader::append(QByteArrayView bytes)
             memcpy(m_header + m_headerFill, bytes.data() + taken, size_t(n));
             m_headerFill += n;
             taken += n;
-            if (m_headerFill < HeaderSize)
-                break;
+            if (m_headerFill < HeaderSize) break;
             m_length = qFromBigEndian<quint32>(m_header);
             if (m_length == 0) {
                 m_status = Status::Empty;
@@ -413,8 +393,7 @@ qsizetype FrameReader::append(QByteArrayView bytes)
         const qsizetype n = qMin(qsizetype(m_length) - m_payload.size(), bytes.size() - taken);
         m_payload.append(bytes.data() + taken, n);
         taken += n;
-        if (m_payload.size() == qsizetype(m_length))
-            m_status = Status::Complete;
+        if (m_payload.size() == qsizetype(m_length)) m_status = Status::Complete;
     }
     return taken;
 }

@@ -55,7 +55,13 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error = nullpt
 class FrameReader
 {
 public:
-    enum class Status { Incomplete, Complete, TooLarge, Empty };
+    enum class Status
+    {
+        Incomplete,
+        Complete,
+        TooLarge,
+        Empty
+    };
 
     // Takes up to missing() bytes and returns how many it took.
     qsizetype append(QByteArrayView bytes);

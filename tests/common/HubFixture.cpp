@@ -10,9 +10,15 @@
 
 HubFixture::HubFixture() = default;
 
-HubFixture::~HubFixture() { stop(); }
+HubFixture::~HubFixture()
+{
+    stop();
+}
 
-QString HubFixture::program() { return QDir(QStringLiteral(WENDRIL_BIN_DIR)).filePath(u"wendrilhub"_qs); }
+QString HubFixture::program()
+{
+    return QDir(QStringLiteral(WENDRIL_BIN_DIR)).filePath(u"wendrilhub"_qs);
+}
 
 bool HubFixture::start(const QStringList &options)
 {
@@ -23,17 +29,14 @@ bool HubFixture::start(const QStringList &options)
     m_process.start(program(), QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
                                            u"--ready-file"_qs, ready} +
                                    options);
-    if (!m_process.waitForStarted(10000))
-        return false;
+    if (!m_process.waitForStarted(10000)) return false;
     const QDeadlineTimer deadline(15000);
     while (!QFile::exists(ready)) {
-        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
-            return false;
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running) return false;
         QThread::msleep(20);
     }
     QFile f(ready);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    if (!f.open(QIODevice::ReadOnly)) return false;
     const QList<QByteArray> parts = f.readAll().trimmed().split(' ');
     m_ports.clear();
     for (qsizetype i = 1; i < parts.size(); ++i)
@@ -43,8 +46,7 @@ bool HubFixture::start(const QStringList &options)
 
 void HubFixture::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
+    if (m_process.state() == QProcess::NotRunning) return;
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
@@ -57,14 +59,11 @@ int HubFixture::admin(const QStringList &arguments, const QByteArray &input, QSt
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program(), QStringList{u"--store"_qs, storePath(), u"admin"_qs} + arguments);
-    if (!p.waitForStarted(10000))
-        return -1;
+    if (!p.waitForStarted(10000)) return -1;
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return -1;
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
+    if (!p.waitForFinished(30000)) return -1;
+    if (output) *output = QString::fromUtf8(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -79,8 +78,7 @@ bool HubFixture::writeInstall(const QString &folder) const
 
 bool HubFixture::useFrom(const QString &folder) const
 {
-    if (!writeInstall(folder))
-        return false;
+    if (!writeInstall(folder)) return false;
     ChooseServer(IniFile(QDir(folder).filePath(u"Install.ini"_qs)));
     return true;
 }
