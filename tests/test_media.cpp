@@ -42,8 +42,7 @@ int imagesIn(const QTextDocument *document)
     int count = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                ++count;
+            if (it.fragment().charFormat().isImageFormat()) ++count;
     return count;
 }
 
@@ -137,7 +136,9 @@ private Q_SLOTS:
         const QString path = m_runtime->path() + u'/' + file;
         if (!file.startsWith(u"missing"_qs)) {
             const QString suffix = QFileInfo(file).suffix().toLower();
-            QVERIFY(source.save(path, suffix == u"png"_qs ? "PNG" : suffix == u"gif"_qs ? "PNG" : "JPEG"));
+            QVERIFY(source.save(path, suffix == u"png"_qs   ? "PNG"
+                                      : suffix == u"gif"_qs ? "PNG"
+                                                            : "JPEG"));
         }
         QApplication::clipboard()->setText(u"abc"_qs);
 
@@ -205,10 +206,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(outside.path(), folder()));
 
         Media::EmptyTempFolder();
-        if (state == u"none")
-            QVERIFY(!QFileInfo::exists(folder()));
-        if (state == u"ours")
-            QCOMPARE(everything(folder()), QStringList());
+        if (state == u"none") QVERIFY(!QFileInfo::exists(folder()));
+        if (state == u"ours") QCOMPARE(everything(folder()), QStringList());
         QVERIFY(QFile::exists(outside.path() + u"/keep.txt"_qs));
     }
 
@@ -248,11 +247,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content"); // "pack": the gesture animation of Glisane
         QTest::addColumn<AnimationPlayer::Kind>("kind");
         QTest::newRow("animated GIF") << QByteArray("pack") << AnimationPlayer::Kind::Movie;
-        QTest::newRow("Flash") << QByteArray("FWS\x08\x20\x00\x00\x00", 8) << AnimationPlayer::Kind::Unsupported;
-        QTest::newRow("compressed Flash") << QByteArray("CWS\x0a....") << AnimationPlayer::Kind::Unsupported;
-        QTest::newRow("MP4") << QByteArray("\x00\x00\x00\x18" "ftypmp42", 12) << AnimationPlayer::Kind::Video;
-        QTest::newRow("WebM") << QByteArray("\x1A\x45\xDF\xA3\x01\x00", 6) << AnimationPlayer::Kind::Video;
-        QTest::newRow("not an animation") << QByteArray("hello") << AnimationPlayer::Kind::Unsupported;
+        QTest::newRow("Flash") << QByteArray("FWS\x08\x20\x00\x00\x00", 8)
+                               << AnimationPlayer::Kind::Unsupported;
+        QTest::newRow("compressed Flash")
+            << QByteArray("CWS\x0a....") << AnimationPlayer::Kind::Unsupported;
+        QTest::newRow("MP4") << QByteArray("\x00\x00\x00\x18"
+                                           "ftypmp42",
+                                           12)
+                             << AnimationPlayer::Kind::Video;
+        QTest::newRow("WebM") << QByteArray("\x1A\x45\xDF\xA3\x01\x00", 6)
+                              << AnimationPlayer::Kind::Video;
+        QTest::newRow("not an animation")
+            << QByteArray("hello") << AnimationPlayer::Kind::Unsupported;
         QTest::newRow("empty file") << QByteArray() << AnimationPlayer::Kind::None;
     }
     void animationKinds()
@@ -326,8 +332,7 @@ private Q_SLOTS:
             files.append(lib);
         QVERIFY(files.contains(missing));
         for (const QString &f : files)
-            if (f != missing)
-                QVERIFY(QFile::copy(bin + u'/' + f, install.path() + u'/' + f));
+            if (f != missing) QVERIFY(QFile::copy(bin + u'/' + f, install.path() + u'/' + f));
 
         QProcess program;
         program.start(install.path() + u"/Wendril"_qs, {});

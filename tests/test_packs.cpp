@@ -92,10 +92,12 @@ private Q_SLOTS:
             << QByteArray("ulmeth1") << QByteArray("jpg") << u"ulmeth1.jpg"_qs;
         QTest::newRow("mp3 has no type") << QByteArray("ULMETH1") << QByteArray("mp3") << QString();
         QTest::newRow("empty extension") << QByteArray("ULMETH1") << QByteArray("") << QString();
-        QTest::newRow("type the pack lacks") << QByteArray("ULMETH1") << QByteArray("png") << QString();
+        QTest::newRow("type the pack lacks")
+            << QByteArray("ULMETH1") << QByteArray("png") << QString();
         QTest::newRow("unknown name") << QByteArray("ULMETH2") << QByteArray("jpg") << QString();
         QTest::newRow("empty name") << QByteArray("") << QByteArray("jpg") << QString();
-        QTest::newRow("parent folder") << QByteArray("../ULMETH1") << QByteArray("jpg") << QString();
+        QTest::newRow("parent folder")
+            << QByteArray("../ULMETH1") << QByteArray("jpg") << QString();
         QTest::newRow("dot dot") << QByteArray("..") << QByteArray("jpg") << QString();
         QTest::newRow("slash") << QByteArray("sub/ULMETH1") << QByteArray("jpg") << QString();
         QTest::newRow("backslash") << QByteArray("sub\\ULMETH1") << QByteArray("jpg") << QString();
@@ -178,8 +180,7 @@ private Q_SLOTS:
         if (kind == u"link") {
             QVERIFY(QFile::link(elsewhere.path(), folder()));
         } else if (kind == u"owner") {
-            if (::geteuid() != 0)
-                QSKIP("giving a folder to another user needs root");
+            if (::geteuid() != 0) QSKIP("giving a folder to another user needs root");
             QVERIFY(QDir().mkdir(folder()));
             QCOMPARE(::chown(QFile::encodeName(folder()).constData(), 65534, 65534), 0);
         } else {
@@ -188,8 +189,7 @@ private Q_SLOTS:
         }
         QCOMPARE(loadUlmeth("ULMETH1", "jpg"), QString());
         QCOMPARE(filesIn(elsewhere.path()), QStringList());
-        if (kind == u"owner")
-            QCOMPARE(filesIn(folder()), QStringList());
+        if (kind == u"owner") QCOMPARE(filesIn(folder()), QStringList());
         QCOMPARE(Packs::tempFolder(), QString());
         QCOMPARE(Packs::questionPicture(1, u"q101_roundabout"_qs, u"jpg"_qs), QString());
     }
@@ -224,8 +224,7 @@ private Q_SLOTS:
         while (base.size() < 235)
             base += u"/d"_qs;
         base.truncate(235);
-        if (base.endsWith(u'/'))
-            base.back() = u'e';
+        if (base.endsWith(u'/')) base.back() = u'e';
         QVERIFY(QDir().mkpath(base));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base));
         const QString fits = loadUlmeth("ULMETH1", "jpg"); // 235 + 20 = 255 bytes
@@ -267,18 +266,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("subjectOne");
         QTest::addColumn<bool>("subjectFour");
         const QRegularExpression pattern(u"^q(\\d+)_.*\\.svg$"_qs);
-        QDirIterator it(QStringLiteral(WENDRIL_SOURCE_DIR "/data/art/questions"),
-                        {u"*.svg"_qs}, QDir::Files);
+        QDirIterator it(QStringLiteral(WENDRIL_SOURCE_DIR "/data/art/questions"), {u"*.svg"_qs},
+                        QDir::Files);
         int rows = 0;
         while (it.hasNext()) {
             const QString file = it.next().section(u'/', -1);
             const auto match = pattern.match(file);
-            if (!match.hasMatch() || file.endsWith(u".anim.svg"_qs))
-                continue;
+            if (!match.hasMatch() || file.endsWith(u".anim.svg"_qs)) continue;
             const int chapter = match.captured(1).toInt();
             const bool regional = chapter >= 200 && chapter <= 299;
-            const bool one = (chapter >= 101 && chapter <= 104) || chapter == 901 ||
-                             chapter == 902 || regional;
+            const bool one =
+                (chapter >= 101 && chapter <= 104) || chapter == 901 || chapter == 902 || regional;
             const bool four = (chapter >= 307 && chapter <= 313) || regional;
             QTest::newRow(qPrintable(file)) << file.chopped(4) << one << four;
             ++rows;
@@ -293,11 +291,11 @@ private Q_SLOTS:
         // Each fetch is loaded and deleted at once, as the question pages do; a file left
         // behind would be reused by the other pack.
         const QString expected = folder() + u'/' + name + u".jpg"_qs;
-        for (const auto &[subject, inPack] : {std::pair{1, subjectOne}, std::pair{3, subjectFour}}) {
+        for (const auto &[subject, inPack] :
+             {std::pair{1, subjectOne}, std::pair{3, subjectFour}}) {
             const QString path = Packs::questionPicture(subject, name, u"jpg"_qs);
             QCOMPARE(path, inPack ? expected : QString());
-            if (path.isEmpty())
-                continue;
+            if (path.isEmpty()) continue;
             QImage picture(path, "JPEG");
             QVERIFY(!picture.isNull());
             QVERIFY(picture.width() >= 480);
@@ -380,13 +378,17 @@ private Q_SLOTS:
         QTest::newRow("gesture") << u"交警手势"_qs << u"G01"_qs << u"jpg"_qs << u"jpeg"_qs;
         QTest::newRow("gesture animation") << u"交警手势"_qs << u"G04"_qs << u"swf"_qs << u"gif"_qs;
         QTest::newRow("accident") << u"事故图解"_qs << u"A02"_qs << u"jpg"_qs << u"jpeg"_qs;
-        QTest::newRow("accident animation") << u"事故图解"_qs << u"A04"_qs << u"swf"_qs << u"gif"_qs;
+        QTest::newRow("accident animation")
+            << u"事故图解"_qs << u"A04"_qs << u"swf"_qs << u"gif"_qs;
         QTest::newRow("instruments") << u"仪表图解"_qs << u"ULMETH1"_qs << u"jpg"_qs << u"jpeg"_qs;
         QTest::newRow("rules") << u"交通法规"_qs << u"R03"_qs << u"txt"_qs << u"text"_qs;
         QTest::newRow("guide") << u"考试指南"_qs << u"E01"_qs << u"txt"_qs << u"text"_qs;
-        QTest::newRow("section without a pack") << u"动画讲解"_qs << u"G04"_qs << u"swf"_qs << QString();
-        QTest::newRow("item of another pack") << u"交警手势"_qs << u"A01"_qs << u"jpg"_qs << QString();
-        QTest::newRow("picture asked as text") << u"交通标志"_qs << u"P02"_qs << u"txt"_qs << QString();
+        QTest::newRow("section without a pack")
+            << u"动画讲解"_qs << u"G04"_qs << u"swf"_qs << QString();
+        QTest::newRow("item of another pack")
+            << u"交警手势"_qs << u"A01"_qs << u"jpg"_qs << QString();
+        QTest::newRow("picture asked as text")
+            << u"交通标志"_qs << u"P02"_qs << u"txt"_qs << QString();
     }
     void materials()
     {
@@ -410,8 +412,7 @@ private Q_SLOTS:
         QImageReader reader(path);
         QCOMPARE(reader.format(), kind.toLatin1());
         QVERIFY(!reader.read().isNull());
-        if (kind == u"gif")
-            QVERIFY(reader.imageCount() > 1);
+        if (kind == u"gif") QVERIFY(reader.imageCount() > 1);
     }
 
     void signThumbnailsOfTheSevenSignLists()

@@ -19,12 +19,12 @@ struct PackItem
 };
 
 /* The common pack call of pack.h on a table of items. */
-void packcore_extract(const struct PackItem *items, size_t count, const char *name,
-                      const char *ext, unsigned char *result);
+void packcore_extract(const struct PackItem *items, size_t count, const char *name, const char *ext,
+                      unsigned char *result);
 
 /* The item of that type and name (both without case), or NULL. */
-const struct PackItem *packcore_find(const struct PackItem *items, size_t count,
-                                     const char *type, const char *name);
+const struct PackItem *packcore_find(const struct PackItem *items, size_t count, const char *type,
+                                     const char *name);
 
 /* Writes the temporary folder's path (NUL-terminated) into path and returns 1 when the
  * folder exists (after creating it when create is set), is a real directory and belongs to

@@ -26,7 +26,6 @@ const unsigned char *OrvaneResource(const OrvaneModule *m, const char *type, con
                                     size_t *size)
 {
     const struct PackItem *item = m ? packcore_find(m->items, m->count, type, name) : NULL;
-    if (size)
-        *size = item ? (size_t)(item->end - item->begin) : 0;
+    if (size) *size = item ? (size_t)(item->end - item->begin) : 0;
     return item ? item->begin : NULL;
 }

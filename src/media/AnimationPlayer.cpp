@@ -10,7 +10,10 @@
 
 AnimationPlayer::AnimationPlayer(QWidget *parent) : QWidget(parent) {}
 
-AnimationPlayer::~AnimationPlayer() { clear(); }
+AnimationPlayer::~AnimationPlayer()
+{
+    clear();
+}
 
 QString AnimationPlayer::unsupportedText()
 {
@@ -20,18 +23,15 @@ QString AnimationPlayer::unsupportedText()
 AnimationPlayer::Kind AnimationPlayer::kindOfFile(const QString &path)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return Kind::None;
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return Kind::None;
     const QByteArray head = file.read(16);
-    if (head.isEmpty())
-        return Kind::None;
+    if (head.isEmpty()) return Kind::None;
     if (head.startsWith("FWS") || head.startsWith("CWS") || head.startsWith("ZWS"))
         return Kind::Unsupported; // Flash
     if (head.mid(4, 4) == "ftyp" || head.startsWith("\x1A\x45\xDF\xA3"))
         return Kind::Video; // MP4, WebM
     const QByteArray format = QImageReader::imageFormat(path);
-    if (!format.isEmpty() && QMovie::supportedFormats().contains(format))
-        return Kind::Movie;
+    if (!format.isEmpty() && QMovie::supportedFormats().contains(format)) return Kind::Movie;
     return Kind::Unsupported;
 }
 
@@ -46,8 +46,7 @@ void AnimationPlayer::clear()
         m_player->stop();
         m_player->setSourceDevice(nullptr);
     }
-    if (m_video)
-        m_video->hide();
+    if (m_video) m_video->hide();
     m_buffer.close();
     m_buffer.setData(QByteArray());
     m_kind = Kind::None;
@@ -103,16 +102,13 @@ void AnimationPlayer::play()
 
 void AnimationPlayer::stop()
 {
-    if (m_movie)
-        m_movie->stop();
-    if (m_player)
-        m_player->stop();
+    if (m_movie) m_movie->stop();
+    if (m_player) m_player->stop();
 }
 
 bool AnimationPlayer::isPlaying() const
 {
-    if (m_movie)
-        return m_movie->state() == QMovie::Running;
+    if (m_movie) return m_movie->state() == QMovie::Running;
     if (m_player && m_kind == Kind::Video)
         return m_player->playbackState() == QMediaPlayer::PlayingState;
     return false;
@@ -123,8 +119,7 @@ void AnimationPlayer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_kind == Kind::Movie && m_movie) {
         const QPixmap frame = m_movie->currentPixmap();
-        if (frame.isNull())
-            return;
+        if (frame.isNull()) return;
         const QSize size = frame.size().scaled(this->size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
                            size);
@@ -141,14 +136,12 @@ void AnimationPlayer::paintEvent(QPaintEvent *)
 
 void AnimationPlayer::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT clicked();
+    if (event->button() == Qt::LeftButton) Q_EMIT clicked();
     QWidget::mousePressEvent(event);
 }
 
 void AnimationPlayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_video)
-        m_video->setGeometry(rect());
+    if (m_video) m_video->setGeometry(rect());
 }

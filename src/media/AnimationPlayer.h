@@ -16,7 +16,13 @@ class AnimationPlayer : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Kind { None, Movie, Video, Unsupported };
+    enum class Kind
+    {
+        None,
+        Movie,
+        Video,
+        Unsupported
+    };
     Q_ENUM(Kind)
 
     explicit AnimationPlayer(QWidget *parent = nullptr);

@@ -25,8 +25,7 @@ void EmptyTempFolder(const QString &folder)
 void EmptyTempFolder()
 {
     const QString folder = Packs::tempFolder();
-    if (!folder.isEmpty())
-        EmptyTempFolder(folder);
+    if (!folder.isEmpty()) EmptyTempFolder(folder);
 }
 
 void HideTaskbar() {}
@@ -36,13 +35,11 @@ void RestoreTaskbar() {}
 QString ReadMaterialText(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    if (!utf8.hasError()) return text;
     QStringDecoder gbk("GBK");
     return gbk.isValid() ? QString(gbk.decode(bytes)) : text;
 }

@@ -15,8 +15,7 @@ QString resultPath(const unsigned char *result)
 
 QString load(PackLoadFunction pack, const QString &name, const QString &ext)
 {
-    if (!pack || name.isEmpty())
-        return {};
+    if (!pack || name.isEmpty()) return {};
     unsigned char result[PACK_RESULT_SIZE] = {0};
     pack(QFile::encodeName(name).constData(), QFile::encodeName(ext).constData(), result);
     return resultPath(result);
@@ -24,18 +23,12 @@ QString load(PackLoadFunction pack, const QString &name, const QString &ext)
 
 PackLoadFunction packOfSection(const QString &section)
 {
-    if (section == u"交通标志")
-        return LoadPordel;
-    if (section == u"交警手势")
-        return LoadGlisane;
-    if (section == u"事故图解")
-        return LoadVenthro;
-    if (section == u"仪表图解")
-        return LoadUlmeth;
-    if (section == u"交通法规")
-        return LoadDrassin;
-    if (section == u"考试指南")
-        return LoadCobrell;
+    if (section == u"交通标志") return LoadPordel;
+    if (section == u"交警手势") return LoadGlisane;
+    if (section == u"事故图解") return LoadVenthro;
+    if (section == u"仪表图解") return LoadUlmeth;
+    if (section == u"交通法规") return LoadDrassin;
+    if (section == u"考试指南") return LoadCobrell;
     return nullptr;
 }
 
@@ -44,8 +37,7 @@ QByteArray orvaneBytes(const OrvaneModule *module, const char *type, const QStri
     size_t size = 0;
     const unsigned char *bytes =
         OrvaneResource(module, type, QFile::encodeName(name).constData(), &size);
-    if (!bytes || size == 0)
-        return {};
+    if (!bytes || size == 0) return {};
     // The bytes live in the library for the whole run: no copy needed.
     return QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(size));
 }
@@ -57,8 +49,7 @@ namespace Packs {
 QString tempFolder(bool create)
 {
     char path[4096];
-    if (!packcore_folder(path, sizeof path, create ? 1 : 0))
-        return {};
+    if (!packcore_folder(path, sizeof path, create ? 1 : 0)) return {};
     return QFile::decodeName(path);
 }
 
@@ -91,8 +82,7 @@ QByteArray sound(const QString &name)
 
 QString saveToTempFolder(const QString &name, const QString &ext, const QByteArray &data)
 {
-    if (name.isEmpty() || ext.isEmpty())
-        return {};
+    if (name.isEmpty() || ext.isEmpty()) return {};
     unsigned char result[PACK_RESULT_SIZE] = {0};
     packcore_save(QFile::encodeName(name).constData(), QFile::encodeName(ext).constData(),
                   data.constData(), size_t(data.size()), result);

@@ -12,8 +12,7 @@ namespace Media {
 
 bool InsertPicture(QTextBrowser *richText, const QString &path)
 {
-    if (!richText)
-        return false;
+    if (!richText) return false;
     const QString kind = QFileInfo(path).suffix().toLower();
     QImage picture;
     if (kind == u"jpg")

@@ -16,11 +16,9 @@ void PlaySound(const QString &name)
     QPointer<QSoundEffect> &effect = effects[name];
     if (!effect) {
         const QByteArray wav = Packs::sound(name);
-        if (wav.isEmpty())
-            return;
+        if (wav.isEmpty()) return;
         const QString path = Packs::saveToTempFolder(name, QStringLiteral("wav"), wav);
-        if (path.isEmpty())
-            return;
+        if (path.isEmpty()) return;
         effect = new QSoundEffect(QCoreApplication::instance());
         effect->setSource(QUrl::fromLocalFile(path));
     }

@@ -20,7 +20,10 @@ struct Cell
 
 constexpr int CellCount = 1 << 15;
 
-int cellOf(QRgb c) { return ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3); }
+int cellOf(QRgb c)
+{
+    return ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+}
 
 struct Box
 {
@@ -28,7 +31,10 @@ struct Box
     quint64 weight = 0;
 };
 
-int channel(int cell, int ch) { return (cell >> (10 - 5 * ch)) & 31; }
+int channel(int cell, int ch)
+{
+    return (cell >> (10 - 5 * ch)) & 31;
+}
 
 QList<QRgb> medianCut(const std::vector<Cell> &histogram)
 {
@@ -44,8 +50,7 @@ QList<QRgb> medianCut(const std::vector<Cell> &histogram)
         int pick = -1, pickChannel = 0;
         double best = 0;
         for (size_t b = 0; b < boxes.size(); ++b) {
-            if (boxes[b].cells.size() < 2)
-                continue;
+            if (boxes[b].cells.size() < 2) continue;
             for (int ch = 0; ch < 3; ++ch) {
                 int lo = 31, hi = 0;
                 for (int cell : boxes[b].cells) {
@@ -60,18 +65,16 @@ QList<QRgb> medianCut(const std::vector<Cell> &histogram)
                 }
             }
         }
-        if (pick < 0)
-            break;
+        if (pick < 0) break;
         Box &box = boxes[pick];
-        std::sort(box.cells.begin(), box.cells.end(), [&](int a, int b) {
-            return channel(a, pickChannel) < channel(b, pickChannel);
-        });
+        std::sort(box.cells.begin(), box.cells.end(),
+                  [&](int a, int b) { return channel(a, pickChannel) < channel(b, pickChannel); });
         quint64 half = 0;
         size_t cut = 0;
-        while (cut + 1 < box.cells.size() && half + histogram[box.cells[cut]].count <= box.weight / 2)
+        while (cut + 1 < box.cells.size() &&
+               half + histogram[box.cells[cut]].count <= box.weight / 2)
             half += histogram[box.cells[cut++]].count;
-        if (cut == 0)
-            cut = 1;
+        if (cut == 0) cut = 1;
         Box upper;
         upper.cells.assign(box.cells.begin() + long(cut), box.cells.end());
         box.cells.resize(cut);
@@ -91,8 +94,7 @@ QList<QRgb> medianCut(const std::vector<Cell> &histogram)
             g += histogram[cell].g;
             b += histogram[cell].b;
         }
-        if (n)
-            palette.append(qRgb(int(r / n), int(g / n), int(b / n)));
+        if (n) palette.append(qRgb(int(r / n), int(g / n), int(b / n)));
     }
     return palette;
 }
@@ -113,10 +115,8 @@ public:
     }
     void finish()
     {
-        if (m_count > 0)
-            push(char(m_bits & 0xff));
-        if (!m_block.isEmpty())
-            flushBlock();
+        if (m_count > 0) push(char(m_bits & 0xff));
+        if (!m_block.isEmpty()) flushBlock();
         m_out.append('\0');
     }
 
@@ -124,8 +124,7 @@ private:
     void push(char byte)
     {
         m_block.append(byte);
-        if (m_block.size() == 255)
-            flushBlock();
+        if (m_block.size() == 255) flushBlock();
     }
     void flushBlock()
     {
@@ -163,8 +162,7 @@ void appendLzw(QByteArray &out, const std::vector<uint8_t> &pixels)
         } else {
             bits.write(current, codeSize);
             tree[current][px] = uint16_t(++maxCode);
-            if (maxCode >= (1 << codeSize))
-                ++codeSize;
+            if (maxCode >= (1 << codeSize)) ++codeSize;
             if (maxCode == 4095) {
                 bits.write(ClearCode, codeSize);
                 reset();
@@ -190,17 +188,14 @@ void appendWord(QByteArray &out, int v)
 
 QByteArray GifWriter::encode(const QList<Frame> &frames)
 {
-    if (frames.isEmpty())
-        return {};
+    if (frames.isEmpty()) return {};
     const QSize size = frames.first().image.size();
-    if (size.isEmpty() || size.width() > 65535 || size.height() > 65535)
-        return {};
+    if (size.isEmpty() || size.width() > 65535 || size.height() > 65535) return {};
 
     std::vector<Cell> histogram(CellCount);
     QList<QImage> images;
     for (const Frame &frame : frames) {
-        if (frame.image.size() != size)
-            return {};
+        if (frame.image.size() != size) return {};
         QImage image = frame.image.convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));

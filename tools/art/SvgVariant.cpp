@@ -45,7 +45,8 @@ SvgVariant::SvgVariant(const QByteArray &source) : m_text(QString::fromUtf8(sour
                                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 // The start tag ends here; '<' cannot occur inside it, so the last one
                 // before this point opens it.
-                const qsizetype from = m_text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
+                const qsizetype from =
+                    m_text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
                 open.append({depth, Range{from, 0, only}});
             }
         }
@@ -61,22 +62,18 @@ SvgVariant::SvgVariant(const QByteArray &source) : m_text(QString::fromUtf8(sour
 
 int SvgVariant::frameDelay(int i) const
 {
-    if (m_delays.isEmpty())
-        return 100;
+    if (m_delays.isEmpty()) return 100;
     return m_delays.value(i, m_delays.constLast());
 }
 
 QByteArray SvgVariant::select(const QString &variant) const
 {
-    if (variant.isEmpty())
-        return m_text.toUtf8();
+    if (variant.isEmpty()) return m_text.toUtf8();
     QString out;
     qsizetype at = 0;
     for (const Range &range : m_ranges) {
-        if (range.from < at)
-            continue; // inside a range already dropped
-        if (range.only.contains(variant))
-            continue;
+        if (range.from < at) continue; // inside a range already dropped
+        if (range.only.contains(variant)) continue;
         out += QStringView(m_text).mid(at, range.from - at);
         at = range.to;
     }

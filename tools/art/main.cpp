@@ -47,23 +47,19 @@ QTextStream &err()
 
 std::optional<Job> parseJob(const QStringList &args)
 {
-    if (args.size() < 2)
-        return std::nullopt;
+    if (args.size() < 2) return std::nullopt;
     Job job{args[0], args[1]};
     for (int i = 2; i + 1 < args.size(); i += 2) {
         const QString &key = args[i];
         const QString &value = args[i + 1];
         if (key == u"--size") {
             const QStringList wh = value.split(QLatin1Char('x'));
-            if (wh.size() != 2)
-                return std::nullopt;
+            if (wh.size() != 2) return std::nullopt;
             job.size = QSize(wh[0].toInt(), wh[1].toInt());
-            if (job.size.isEmpty())
-                return std::nullopt;
+            if (job.size.isEmpty()) return std::nullopt;
         } else if (key == u"--scale") {
             job.scale = value.toDouble();
-            if (job.scale <= 0)
-                return std::nullopt;
+            if (job.scale <= 0) return std::nullopt;
         } else if (key == u"--variant") {
             job.variant = value;
         } else if (key == u"--quality") {
@@ -72,8 +68,7 @@ std::optional<Job> parseJob(const QStringList &args)
             return std::nullopt;
         }
     }
-    if (args.size() % 2 != 0)
-        return std::nullopt;
+    if (args.size() % 2 != 0) return std::nullopt;
     return job;
 }
 
@@ -85,8 +80,7 @@ QImage renderSvg(const QByteArray &svg, const Job &job, QString *error)
         return {};
     }
     QSize size = job.size;
-    if (size.isEmpty())
-        size = (QSizeF(renderer.defaultSize()) * job.scale).toSize();
+    if (size.isEmpty()) size = (QSizeF(renderer.defaultSize()) * job.scale).toSize();
     if (size.isEmpty()) {
         *error = QStringLiteral("the picture has no size");
         return {};
@@ -114,23 +108,19 @@ bool runJob(const Job &job)
         return false;
     };
     QFile source(job.input);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read"));
+    if (!source.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read"));
     const SvgVariant svg(source.readAll());
-    if (!svg.isValid())
-        return fail(svg.error());
+    if (!svg.isValid()) return fail(svg.error());
     QDir().mkpath(QFileInfo(job.output).absolutePath());
     const QString suffix = QFileInfo(job.output).suffix().toLower();
     QString error;
 
     if (suffix == u"gif") {
-        if (!svg.isAnimation())
-            return fail(QStringLiteral("a GIF needs data-frames on the root"));
+        if (!svg.isAnimation()) return fail(QStringLiteral("a GIF needs data-frames on the root"));
         QList<GifWriter::Frame> frames;
         for (int i = 0; i < svg.frameCount(); ++i) {
             const QImage image = renderSvg(svg.select(QString::number(i + 1)), job, &error);
-            if (image.isNull())
-                return fail(error);
+            if (image.isNull()) return fail(error);
             frames.append({image, svg.frameDelay(i)});
         }
         const QByteArray gif = GifWriter::encode(frames);
@@ -142,12 +132,10 @@ bool runJob(const Job &job)
     if (!job.variant.isEmpty() && !svg.variants().contains(job.variant))
         return fail(QStringLiteral("no variant ") + job.variant);
     const QImage image = renderSvg(svg.select(job.variant), job, &error);
-    if (image.isNull())
-        return fail(error);
+    if (image.isNull()) return fail(error);
     QByteArray format = suffix == u"jpg" ? QByteArray("jpeg") : suffix.toLatin1();
     QSaveFile file(job.output);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write ") + job.output);
+    if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write ") + job.output);
     QImageWriter writer(&file, format);
     if (format == "jpeg") {
         writer.setQuality(job.quality);
@@ -171,8 +159,7 @@ int batch(const QString &jobsPath)
     while (!jobs.atEnd()) {
         ++line;
         const QString text = QString::fromUtf8(jobs.readLine()).trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
-            continue;
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#'))) continue;
         const auto job = parseJob(text.split(QLatin1Char('\t'), Qt::SkipEmptyParts));
         if (!job) {
             err() << jobsPath << ":" << line << ": bad job" << Qt::endl;
@@ -217,8 +204,7 @@ int preview(const QString &outDir, const QStringList &inputs)
             job.variant = v;
             failures += !runJob(job);
         }
-        if (svg.isAnimation())
-            failures += !runJob({path, base + QStringLiteral(".gif")});
+        if (svg.isAnimation()) failures += !runJob({path, base + QStringLiteral(".gif")});
     }
     err() << files.size() << " pictures into " << outDir << Qt::endl;
     return failures ? 1 : 0;
@@ -239,11 +225,9 @@ int usage()
 // The offscreen platform complains about a missing runtime folder, which it never uses here.
 static QtMessageHandler standardHandler = nullptr;
 
-static void quietHandler(QtMsgType type, const QMessageLogContext &context,
-                         const QString &message)
+static void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (!message.startsWith(u"QStandardPaths:"))
-        standardHandler(type, context, message);
+    if (!message.startsWith(u"QStandardPaths:")) standardHandler(type, context, message);
 }
 
 int main(int argc, char *argv[])
@@ -252,16 +236,13 @@ int main(int argc, char *argv[])
     standardHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
+    if (args.isEmpty()) return usage();
     const QString command = args.first();
     if (command == u"render") {
         const auto job = parseJob(args.mid(1));
         return job ? (runJob(*job) ? 0 : 1) : usage();
     }
-    if (command == u"batch" && args.size() == 2)
-        return batch(args[1]);
-    if (command == u"preview" && args.size() >= 3)
-        return preview(args[1], args.mid(2));
+    if (command == u"batch" && args.size() == 2) return batch(args[1]);
+    if (command == u"preview" && args.size() >= 3) return preview(args[1], args.mid(2));
     return usage();
 }

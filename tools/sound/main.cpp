@@ -47,12 +47,10 @@ bool fail(const char *what, const QString &path)
 bool synthesise(const QString &recipePath, const QString &outPath)
 {
     QFile file(recipePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail("cannot read", recipePath);
+    if (!file.open(QIODevice::ReadOnly)) return fail("cannot read", recipePath);
     QJsonParseError error;
     const QJsonObject recipe = QJsonDocument::fromJson(file.readAll(), &error).object();
-    if (error.error != QJsonParseError::NoError)
-        return fail("not a JSON recipe", recipePath);
+    if (error.error != QJsonParseError::NoError) return fail("not a JSON recipe", recipePath);
     const int rate = recipe.value(u"rate").toInt(22050);
     const double peak = recipe.value(u"peak").toDouble(0.7);
     const QJsonArray notes = recipe.value(u"notes").toArray();
@@ -89,10 +87,8 @@ bool synthesise(const QString &recipePath, const QString &outPath)
             const double freq = from + (to - from) * (t / length);
             phase += freq / rate;
             double envelope = std::exp(-t / decay);
-            if (t < attack)
-                envelope *= t / attack;
-            if (t > length - release)
-                envelope *= (length - t) / release;
+            if (t < attack) envelope *= t / attack;
+            if (t > length - release) envelope *= (length - t) / release;
             mix[first + i] += gain * envelope * wave(kind, phase);
         }
     }
@@ -100,8 +96,7 @@ bool synthesise(const QString &recipePath, const QString &outPath)
     double loudest = 0;
     for (double s : mix)
         loudest = std::max(loudest, std::abs(s));
-    if (loudest <= 0)
-        return fail("the recipe makes silence", recipePath);
+    if (loudest <= 0) return fail("the recipe makes silence", recipePath);
     QByteArray pcm;
     pcm.resize(qsizetype(mix.size() * 2));
     for (size_t i = 0; i < mix.size(); ++i) {
