@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTemporaryDir outside;
         writeFile(outside.path() + u"/keep.txt"_qs, "6");
         QVERIFY(QFile::link(outside.path(), root + u"/one/link"_qs));
+        QVERIFY(QFile::link(root + u"/nowhere"_qs, root + u"/one/two/broken"_qs));
 
         Media::EmptyTempFolder(root);
         QCOMPARE(everything(root),
