@@ -64,8 +64,8 @@ private Q_SLOTS:
         // Same digit for an answer and a true/false key: both claim it.
         QTest::newRow("keypad 4 for A and Right")
             << keys(4, 8, 9, 5, 4, 6, 0, 1) << 100 << Actions{Action::A, Action::Right};
-        QTest::newRow("PageUp for both") << keys(7, 8, 9, 5, 4, 6, 0, 0) << 33
-                                         << Actions{Action::Last, Action::Next};
+        QTest::newRow("PageUp for both")
+            << keys(7, 8, 9, 5, 4, 6, 0, 0) << 33 << Actions{Action::Last, Action::Next};
         // Nothing chosen adds no key: neither the space bar nor code 95.
         QTest::newRow("-1: space bar") << Unset << 32 << Actions{};
         QTest::newRow("-1: code 95") << Unset << 95 << Actions{};
@@ -75,8 +75,8 @@ private Q_SLOTS:
             << keys(7, 8, 9, 5, 4, 6, -1, 1) << 34 << Actions{Action::Next};
         // A position far out gives a code above 255: not added.
         QTest::newRow("position 300") << keys(300, 8, 9, 5, 4, 6, 0, 1) << 396 << Actions{};
-        QTest::newRow("position 159 gives 255") << keys(159, 8, 9, 5, 4, 6, 0, 1) << 255
-                                                << Actions{Action::A};
+        QTest::newRow("position 159 gives 255")
+            << keys(159, 8, 9, 5, 4, 6, 0, 1) << 255 << Actions{Action::A};
     }
 
     void classification()
@@ -101,8 +101,10 @@ private Q_SLOTS:
         QTest::newRow("C on a judgement question") << 67 << yes << no << true << Action::Wrong;
         QTest::newRow("A on a judgement question") << 65 << yes << no << true << Action::A;
         QTest::newRow("keypad 4 on a choice question") << 100 << b << c << false << Action::Last;
-        QTest::newRow("keypad 4 on a judgement question") << 100 << yes << no << true << Action::Right;
-        QTest::newRow("keypad 8 on a judgement question") << 104 << yes << no << false << Action::Last;
+        QTest::newRow("keypad 4 on a judgement question")
+            << 100 << yes << no << true << Action::Right;
+        QTest::newRow("keypad 8 on a judgement question")
+            << 104 << yes << no << false << Action::Last;
         QTest::newRow("left arrow") << 37 << yes << no << true << Action::Last;
         QTest::newRow("PageDown") << 34 << b << c << true << Action::Next;
         QTest::newRow("space") << 32 << b << c << false << Action::Last;
@@ -116,8 +118,7 @@ private Q_SLOTS:
         QFETCH(bool, consumed);
         const KeyMap::Decision d = KeyMap::decide(key, KeyMap::defaults(), captionB, captionC);
         QCOMPARE(d.consumed, consumed);
-        if (consumed)
-            QTEST(d.action, "action");
+        if (consumed) QTEST(d.action, "action");
     }
 
     void saveCheck_data()

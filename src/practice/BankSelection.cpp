@@ -18,16 +18,17 @@ const Subject Subjects[] = {
 };
 
 const char16_t *const Regions[RegionCount] = {
-    u"全国通用", u"广东", u"北京", u"上海", u"重庆",   u"天津", u"江苏", u"浙江",
-    u"四川",     u"安徽", u"山西", u"宁夏", u"山东",   u"河北", u"黑龙江", u"内蒙古",
-    u"辽宁",     u"吉林", u"福建", u"江西", u"河南",   u"湖北", u"湖南", u"海南",
-    u"贵州",     u"云南", u"陕西", u"甘肃", u"青海",   u"广西", u"新疆", u"西藏"};
+    u"全国通用", u"广东", u"北京", u"上海", u"重庆", u"天津", u"江苏",   u"浙江",
+    u"四川",     u"安徽", u"山西", u"宁夏", u"山东", u"河北", u"黑龙江", u"内蒙古",
+    u"辽宁",     u"吉林", u"福建", u"江西", u"河南", u"湖北", u"湖南",   u"海南",
+    u"贵州",     u"云南", u"陕西", u"甘肃", u"青海", u"广西", u"新疆",   u"西藏"};
 
 QString count(TdmMain &dm, const QString &chapters)
 {
     Query q;
-    if (!dm.LocalQuery(q, QStringLiteral("SELECT COUNT(*) FROM Sub WHERE ChapterID IN (") + chapters + u')',
-                       QStringLiteral("open"), false) ||
+    if (!dm.LocalQuery(
+            q, QStringLiteral("SELECT COUNT(*) FROM Sub WHERE ChapterID IN (") + chapters + u')',
+            QStringLiteral("open"), false) ||
         q.eof())
         return QStringLiteral("0题");
     return QString::number(q.value(0).toLongLong()) + u'题';
@@ -35,9 +36,15 @@ QString count(TdmMain &dm, const QString &chapters)
 
 } // namespace
 
-const CarType &carType(int tag) { return CarTypes[tag == 1 ? 0 : tag == 2 ? 1 : 2]; }
+const CarType &carType(int tag)
+{
+    return CarTypes[tag == 1 ? 0 : tag == 2 ? 1 : 2];
+}
 
-const Subject &subject(int tag) { return Subjects[tag == 1 ? 0 : 1]; }
+const Subject &subject(int tag)
+{
+    return Subjects[tag == 1 ? 0 : 1];
+}
 
 QString regionName(int tag)
 {

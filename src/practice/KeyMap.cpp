@@ -6,15 +6,14 @@ namespace KeyMap {
 
 namespace {
 
-const QString Names[] = {QStringLiteral("A"),     QStringLiteral("B"),     QStringLiteral("C"),
-                         QStringLiteral("D"),     QStringLiteral("Right"), QStringLiteral("Wrong"),
-                         QStringLiteral("Last"),  QStringLiteral("Next")};
+const QString Names[] = {QStringLiteral("A"),    QStringLiteral("B"),     QStringLiteral("C"),
+                         QStringLiteral("D"),    QStringLiteral("Right"), QStringLiteral("Wrong"),
+                         QStringLiteral("Last"), QStringLiteral("Next")};
 
 // Table order of the file: A, B, C, D, Right, Wrong, Last, Next.
-qint32 TKeyboardInfo::*const Fields[] = {&TKeyboardInfo::A,     &TKeyboardInfo::B,
-                                         &TKeyboardInfo::C,     &TKeyboardInfo::D,
-                                         &TKeyboardInfo::Right, &TKeyboardInfo::Wrong,
-                                         &TKeyboardInfo::Last,  &TKeyboardInfo::Next};
+qint32 TKeyboardInfo::*const Fields[] = {
+    &TKeyboardInfo::A,     &TKeyboardInfo::B,     &TKeyboardInfo::C,    &TKeyboardInfo::D,
+    &TKeyboardInfo::Right, &TKeyboardInfo::Wrong, &TKeyboardInfo::Last, &TKeyboardInfo::Next};
 
 bool fixedKey(Action action, int key)
 {
@@ -74,8 +73,7 @@ bool saveAllowed(const TKeyboardInfo &k)
     const int answers[] = {k.A, k.B, k.C, k.D};
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
-            if (answers[i] == answers[j])
-                return false;
+            if (answers[i] == answers[j]) return false;
     return k.Right != k.Wrong && k.Last != k.Next;
 }
 
@@ -134,10 +132,8 @@ void setField(TKeyboardInfo &keys, Action action, int value)
 
 bool claims(Action action, int key, const TKeyboardInfo &keys)
 {
-    if (key < 0 || key > 255)
-        return false;
-    if (fixedKey(action, key))
-        return true;
+    if (key < 0 || key > 255) return false;
+    if (fixedKey(action, key)) return true;
     const int position = field(keys, action);
     if (position < 0) // nothing chosen adds no key
         return false;
@@ -150,25 +146,19 @@ QList<Action> actionsOf(int key, const TKeyboardInfo &keys)
 {
     QList<Action> result;
     for (Action a : Actions)
-        if (claims(a, key, keys))
-            result << a;
+        if (claims(a, key, keys)) result << a;
     return result;
 }
 
 int virtualKey(int qtKey, bool keypad)
 {
     if (keypad) {
-        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-            return 96 + (qtKey - Qt::Key_0);
-        if (qtKey == Qt::Key_Minus)
-            return 109;
-        if (qtKey == Qt::Key_Plus)
-            return 107;
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 96 + (qtKey - Qt::Key_0);
+        if (qtKey == Qt::Key_Minus) return 109;
+        if (qtKey == Qt::Key_Plus) return 107;
     }
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return 65 + (qtKey - Qt::Key_A);
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-        return 48 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 65 + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 48 + (qtKey - Qt::Key_0);
     switch (qtKey) {
     case Qt::Key_Left:
         return 37;
@@ -195,19 +185,15 @@ int virtualKey(int qtKey, bool keypad)
     }
 }
 
-Decision decide(int key, const TKeyboardInfo &keys, const QString &captionB, const QString &captionC)
+Decision decide(int key, const TKeyboardInfo &keys, const QString &captionB,
+                const QString &captionC)
 {
     for (Action a : Actions) {
-        if (a == Action::B && captionB != u"B")
-            continue;
-        if (a == Action::C && captionC != u"C")
-            continue;
-        if (a == Action::Right && captionB != u"对")
-            continue;
-        if (a == Action::Wrong && captionC != u"错")
-            continue;
-        if (claims(a, key, keys))
-            return {true, a};
+        if (a == Action::B && captionB != u"B") continue;
+        if (a == Action::C && captionC != u"C") continue;
+        if (a == Action::Right && captionB != u"对") continue;
+        if (a == Action::Wrong && captionC != u"错") continue;
+        if (claims(a, key, keys)) return {true, a};
     }
     return {};
 }

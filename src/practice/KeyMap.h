@@ -12,7 +12,17 @@ class IniFile;
 namespace KeyMap {
 
 // In the order consumers test them.
-enum class Action { Last, Next, A, B, C, D, Right, Wrong };
+enum class Action
+{
+    Last,
+    Next,
+    A,
+    B,
+    C,
+    D,
+    Right,
+    Wrong
+};
 inline constexpr Action Actions[] = {Action::Last, Action::Next, Action::A,     Action::B,
                                      Action::C,    Action::D,    Action::Right, Action::Wrong};
 
@@ -48,6 +58,7 @@ struct Decision
     bool consumed = false;
     Action action = Action::Last;
 };
-Decision decide(int key, const TKeyboardInfo &keys, const QString &captionB, const QString &captionC);
+Decision decide(int key, const TKeyboardInfo &keys, const QString &captionB,
+                const QString &captionC);
 
 } // namespace KeyMap

@@ -4,12 +4,14 @@
 
 namespace Navigator {
 
-int rowCount(int n) { return n <= 0 ? 1 : n / Columns + (n % Columns ? 1 : 0); }
+int rowCount(int n)
+{
+    return n <= 0 ? 1 : n / Columns + (n % Columns ? 1 : 0);
+}
 
 QPoint cellOf(int n)
 {
-    if (n % Columns != 0)
-        return {n % Columns - 1, n / Columns};
+    if (n % Columns != 0) return {n % Columns - 1, n / Columns};
     return {Columns - 1, n / Columns - 1};
 }
 
@@ -27,22 +29,18 @@ int columnWidth(int gridWidth, int gridHeight, int rows)
 
 int progressIndex(int x, int barWidth, int n)
 {
-    if (barWidth <= 0)
-        return 0;
+    if (barWidth <= 0) return 0;
     const int k = static_cast<int>(static_cast<qint64>(x) * n / barWidth);
     return k >= 1 && k <= n ? k : 0;
 }
 
 CellKind cellKind(const TSubList &list, int number, int current, bool examRunning)
 {
-    if (number == current)
-        return CellKind::Current;
+    if (number == current) return CellKind::Current;
     const int n = static_cast<int>(list.size()) - 1;
-    if (number < 1 || number > n)
-        return CellKind::Empty;
+    if (number < 1 || number > n) return CellKind::Empty;
     const TSub &sub = list.at(number);
-    if (sub.MyAnswer.isEmpty())
-        return CellKind::Unanswered;
+    if (sub.MyAnswer.isEmpty()) return CellKind::Unanswered;
     return examRunning || QuestionSet::isRight(sub) ? CellKind::Right : CellKind::Wrong;
 }
 

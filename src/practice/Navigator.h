@@ -23,7 +23,14 @@ int progressIndex(int x, int barWidth, int n);
 
 // How a cell is drawn: the grid's current cell (also past the last question); answered right
 // (or any answer while a mock exam runs); answered wrong; unanswered; past the last question.
-enum class CellKind { Current, Right, Wrong, Unanswered, Empty };
+enum class CellKind
+{
+    Current,
+    Right,
+    Wrong,
+    Unanswered,
+    Empty
+};
 CellKind cellKind(const TSubList &list, int number, int current, bool examRunning);
 
 } // namespace Navigator

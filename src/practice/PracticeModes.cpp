@@ -13,7 +13,8 @@ Layout layoutFor(const QString &mode)
 
 QStringList pathTexts(const QString &carTypeName, const QString &mode, int count)
 {
-    return {u'【' + carTypeName + u'】', mode + QStringLiteral("（共计%1题）").arg(count), QString()};
+    return {u'【' + carTypeName + u'】', mode + QStringLiteral("（共计%1题）").arg(count),
+            QString()};
 }
 
 } // namespace PracticeModes

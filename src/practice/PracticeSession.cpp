@@ -14,8 +14,7 @@ bool PracticeSession::finishLoad(bool reportEmpty)
     Query &rows = m_ctx.dmMain.adoqSub;
     if (rows.recordCount() == 0) {
         rows.close();
-        if (reportEmpty)
-            MessageBox::information(NoQuestionsText);
+        if (reportEmpty) MessageBox::information(NoQuestionsText);
         return false;
     }
     load(rows);
@@ -42,10 +41,11 @@ bool PracticeSession::OpenQuestionSet(const QString &condition, int order)
 bool PracticeSession::hasSavedSequentialAnswers()
 {
     Query q;
-    return m_ctx.dmMain.LocalQuery(q,
-                                   QStringLiteral("SELECT SubID FROM LastOrderSub WHERE MyAnswer IS NOT NULL "
-                                                  "AND MyAnswer <> '' AND SubjectID = ? LIMIT 1"),
-                                   Open, true, {m_ctx.DriverInfo.SubSubID}) &&
+    return m_ctx.dmMain.LocalQuery(
+               q,
+               QStringLiteral("SELECT SubID FROM LastOrderSub WHERE MyAnswer IS NOT NULL "
+                              "AND MyAnswer <> '' AND SubjectID = ? LIMIT 1"),
+               Open, true, {m_ctx.DriverInfo.SubSubID}) &&
            q.recordCount() > 0;
 }
 
@@ -56,22 +56,23 @@ bool PracticeSession::OpenSequentialSet(bool resume)
     if (!resume) {
         Query q;
         dm.LocalQuery(q, QStringLiteral("DROP TABLE LastOrderSub"), Execute, true);
-        dm.LocalQuery(q,
-                      QStringLiteral("CREATE TABLE LastOrderSub (SubID INTEGER, MyAnswer VARCHAR(50), "
-                                     "SubjectID INTEGER)"),
-                      Execute, true);
-        dm.LocalQuery(q,
-                      QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) SELECT s.SubID, "
-                                     "NULL, %1 FROM Sub s WHERE ")
-                              .arg(m_ctx.DriverInfo.SubSubID) +
-                          QuestionSet::bankCondition(m_ctx.DriverInfo) +
-                          QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID"),
-                      Execute, true);
+        dm.LocalQuery(
+            q,
+            QStringLiteral("CREATE TABLE LastOrderSub (SubID INTEGER, MyAnswer VARCHAR(50), "
+                           "SubjectID INTEGER)"),
+            Execute, true);
+        dm.LocalQuery(
+            q,
+            QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) SELECT s.SubID, "
+                           "NULL, %1 FROM Sub s WHERE ")
+                    .arg(m_ctx.DriverInfo.SubSubID) +
+                QuestionSet::bankCondition(m_ctx.DriverInfo) +
+                QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID"),
+            Execute, true);
     }
     if (!dm.LocalQuery(rows, QuestionSet::sequentialSql(m_ctx.DriverInfo, resume), Open, true))
         rows.close();
-    if (!finishLoad(true))
-        return false;
+    if (!finishLoad(true)) return false;
     if (resume) {
         for (int i = 1; i <= count(); ++i)
             if (SubList.at(i).MyAnswer.isEmpty()) {
@@ -85,8 +86,7 @@ bool PracticeSession::OpenSequentialSet(bool resume)
 PracticeSession::Judged PracticeSession::judge(const QString &answer, bool removeWhenRight)
 {
     Judged result;
-    if (CurrentIndex < 1 || CurrentIndex > count())
-        return result;
+    if (CurrentIndex < 1 || CurrentIndex > count()) return result;
     TSub &q = current();
     const bool wasCounted = !q.MyAnswer.isEmpty();
     const bool wasRight = QuestionSet::isRight(q);
@@ -94,15 +94,14 @@ PracticeSession::Judged PracticeSession::judge(const QString &answer, bool remov
     TdmMain &dm = m_ctx.dmMain;
     Query cmd;
     if (CurrentMode == QuestionSet::SequentialMode)
-        dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"), Execute,
-                      false, {answer, q.SubID});
+        dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
+                      Execute, false, {answer, q.SubID});
     result.right = QuestionSet::isRight(q);
     if (!result.right) {
         setWrongMark(CurrentIndex, true);
         result.sound = QStringLiteral("WrongSound");
     } else {
-        if (removeWhenRight)
-            setWrongMark(CurrentIndex, false);
+        if (removeWhenRight) setWrongMark(CurrentIndex, false);
         result.sound = QStringLiteral("RightSound");
     }
     m_answered += (!answer.isEmpty() ? 1 : 0) - (wasCounted ? 1 : 0);
@@ -112,11 +111,11 @@ PracticeSession::Judged PracticeSession::judge(const QString &answer, bool remov
 
 bool PracticeSession::setWrongMark(int index, bool on)
 {
-    if (index < 1 || index > count())
-        return false;
+    if (index < 1 || index > count()) return false;
     Query cmd;
-    if (!m_ctx.dmMain.LocalQuery(cmd, QStringLiteral("UPDATE Sub SET WrongMark = ? WHERE SubID = ?"), Execute,
-                                 false, {on, SubList.at(index).SubID}))
+    if (!m_ctx.dmMain.LocalQuery(cmd,
+                                 QStringLiteral("UPDATE Sub SET WrongMark = ? WHERE SubID = ?"),
+                                 Execute, false, {on, SubList.at(index).SubID}))
         return false;
     SubList[index].WrongMark = on;
     return true;
@@ -125,8 +124,9 @@ bool PracticeSession::setWrongMark(int index, bool on)
 bool PracticeSession::clearWrongBook()
 {
     Query cmd;
-    if (!m_ctx.dmMain.LocalQuery(cmd, QStringLiteral("UPDATE Sub SET WrongMark = false WHERE WrongMark = true"),
-                                 Execute, false))
+    if (!m_ctx.dmMain.LocalQuery(
+            cmd, QStringLiteral("UPDATE Sub SET WrongMark = false WHERE WrongMark = true"), Execute,
+            false))
         return false;
     for (int i = 1; i <= count(); ++i)
         SubList[i].WrongMark = false;
@@ -137,8 +137,7 @@ void PracticeSession::recount()
 {
     m_answered = m_right = 0;
     for (int i = 1; i <= count(); ++i) {
-        if (SubList.at(i).MyAnswer.isEmpty())
-            continue;
+        if (SubList.at(i).MyAnswer.isEmpty()) continue;
         ++m_answered;
         m_right += QuestionSet::isRight(SubList.at(i)) ? 1 : 0;
     }

@@ -2,6 +2,7 @@
 
 #include "GuiMessageBox.h"
 #include "TfrmMain.h"
+#include "UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "core/Random.h"
@@ -15,6 +16,7 @@ int run(QApplication &app, const QString &folder)
 {
     app.setApplicationName(SingleInstance::GuardName);
     app.setApplicationDisplayName(SingleInstance::GuardName);
+    app.setFont(UiFonts::songti(14)); // dialogs and boxes in the window's CJK font
     GuiMessageBox::install();
     MessageBox::setupFromEnvironment();
     Random::seedFromSystem();

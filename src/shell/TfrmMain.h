@@ -3,10 +3,18 @@
 #include <QWidget>
 
 class AppContext;
+class BankSelectPage;
+class HeaderPanel;
+class KeyboardSetPage;
+class MenuColumn;
+class PracticePage;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
+class TheoryMenu;
 
-// The main window: a frame that owns the pages; each page is its own widget class.
+// The main window: a frame of header, left menu and content pages. Each page is its own
+// widget class; the frame switches them and runs the clean-up before a page changes.
 class TfrmMain : public QWidget
 {
     Q_OBJECT
@@ -17,14 +25,41 @@ public:
     AppContext &context() { return m_context; }
     QStackedWidget *pcMain() const { return m_pcMain; }
     QStackedWidget *pcMenu() const { return m_pcMenu; }
+    HeaderPanel *header() const { return m_pnlHead; }
+    TheoryMenu *theoryMenu() const { return m_theoryMenu; }
+    MenuColumn *menuColumn(int section) const; // 1 theory, 2 driving class, 3 learner
+
+    // Content pages by object name ("tsMainPage", "tsList", ...). Pages of later work are
+    // empty until their owner puts its page in with setPage.
+    QWidget *page(const QString &name) const;
+    void setPage(const QString &name, QWidget *widget);
+    BankSelectPage *bankSelectPage() const { return m_bankSelectPage; }
+    PracticePage *practicePage() const { return m_practicePage; }
+    KeyboardSetPage *keyboardSetPage() const { return m_keyboardSetPage; }
+    void showPage(QWidget *page);
+
+    // Shows the header section of that name with its left menu and first page.
+    void ShowSection(const QString &name);
+    // The clean-up before the content page changes: stops the exam clock; material pages
+    // drop their slots on pageLeaving.
+    void LeavePage();
+    // Asks for a server-provided web address to be opened in the home page.
+    void OpenNamedURL(const QString &name);
 
 public Q_SLOTS:
     // Ends the program without asking (the tray's quit and the quit command).
     void quitProgram();
 
+Q_SIGNALS:
+    void pageLeaving();
+    void namedURLRequested(const QString &name);
+    // "首页" wants its page: the home picture instead of the web view.
+    void homePageShown();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -32,14 +67,22 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
+    bool FormKeyUp(int key);
+    void imgWebSchoolClick(const QString &section);
+    void tb2aClick(QToolButton *entry);
+    void tb3aClick(QToolButton *entry);
 
     AppContext &m_context;
     bool m_firstShow = true;
     bool m_quitConfirmed = false;
-    QWidget *m_pnlHeader = nullptr;
+    HeaderPanel *m_pnlHead = nullptr;
+    QWidget *m_pnlLeft = nullptr;
     QWidget *m_pnlMain = nullptr;
     QStackedWidget *m_pcMain = nullptr;
     QStackedWidget *m_pcMenu = nullptr;
-    QWidget *m_tsMainPage = nullptr;
-    QLabel *m_imgSchoolLogo = nullptr;
+    MenuColumn *m_menus[3] = {};
+    TheoryMenu *m_theoryMenu = nullptr;
+    BankSelectPage *m_bankSelectPage = nullptr;
+    PracticePage *m_practicePage = nullptr;
+    KeyboardSetPage *m_keyboardSetPage = nullptr;
 };

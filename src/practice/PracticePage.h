@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+class AnimationPlayer;
+class AppContext;
+class PathBar;
+class PlanBar;
+class PracticeSession;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class SubListGrid;
+struct TSub;
+
+// The page "试题练习": one question of the current set with its options, answer buttons,
+// navigation, statistics, the navigator grid and the explanation. Practice and the mock
+// exam both run on it; the set and the mode live in the practice session.
+class PracticePage : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString ShowAnswerText = QStringLiteral("显示答案");
+    static inline const QString HideAnswerText = QStringLiteral("隐藏答案");
+
+    explicit PracticePage(AppContext &context, QWidget *parent = nullptr);
+
+    // Loads a set through the session and shows it; false (set and screen unchanged) when
+    // there is none.
+    bool OpenQuestionSet(const QString &condition, int order);
+    bool OpenSequentialSet(bool resume);
+    // Shows the set the session holds now (after a load by someone else, such as a paper).
+    void showLoadedSet();
+
+    // Puts entry n of the set on the page; callers set CurrentIndex themselves.
+    void ShowQuestion(int n);
+    // Prepares the page for a mode: which buttons, labels and the clock show.
+    void SetModeLayout(const QString &mode);
+    // Rebuilds the path bar from the three path texts.
+    void SetPathBar(const QStringList &pathTexts);
+    QStringList pathTexts() const { return m_pathTexts; }
+
+    // The key handler of the page: the released key (virtual-key code) answers or moves.
+    // True when the key was consumed.
+    bool FormKeyUp(int key);
+
+    // A mock exam is running: the hand-in button is visible and enabled.
+    bool examRunning() const;
+    // The paper was handed in: the hand-in button is visible and disabled.
+    bool handedIn() const;
+
+    // The exam clock and the exam buttons, driven by the mock exam.
+    QTimer *Timer1() const { return m_timer1; }
+    QLabel *lblTime() const { return m_lblTime; }
+    QPushButton *btnRepeatExam() const { return m_btnRepeatExam; }
+    QPushButton *btnNewExam() const { return m_btnNewExam; }
+    SubListGrid *sgSubList() const { return m_sgSubList; }
+    void setAnswerShown(bool shown);
+    // The lower tab "试题分析" (the simulation exam hides it).
+    void setExplanationTabVisible(bool visible);
+    // The question picture on screen, unscaled; null when none.
+    QPixmap subPicture() const { return m_subPicture; }
+
+Q_SIGNALS:
+    // "清空所有错题" emptied the book: the bank selection should open.
+    void wrongBookCleared();
+    // A click on the question picture or its animation (the enlarged view opens them).
+    void subPictureClicked();
+    void subMovieClicked();
+    // A click on an entry of the path bar.
+    void pathEntryClicked(int index);
+
+private:
+    void buildUpperPanel(QWidget *panel);
+    void buildLowerPanel(QWidget *panel);
+    void placeMarkers();
+    void showPicture(const TSub &q);
+    void releaseMovie();
+    void showExplanation(const TSub &q);
+    void refreshStatistics();
+    void focusGridOnList();
+    void setJumpButtonsEnabled(bool on);
+
+    void btnAClick(QPushButton *button);
+    void btnOKClick();
+    void judge(const QString &answer);
+    void btnLastClick();
+    void btnNextClick();
+    void btnHintResultClick();
+    void pcSubPageChange(int index);
+    void sgSubListMouseDown(int number);
+    void pbPlanMouseDown(int x);
+    void btnSetErrorClick();
+    void N2Click();
+    void N3Click();
+    void playSound(const QString &name);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    AppContext &m_ctx;
+    PracticeSession &m_session;
+    QStringList m_pathTexts;
+    quint64 m_shown = 0; // counts the questions put on screen; pauses check it
+
+    PathBar *m_pbMainPath = nullptr;
+    QWidget *m_pnlQuestion = nullptr;
+    QLabel *m_lblQuestion = nullptr;
+    QWidget *m_pnlQuestionLeft = nullptr;
+    QWidget *m_pnlQuestionClient = nullptr;
+    QCheckBox *m_cbQuestion[4] = {};
+    QLabel *m_lblQuestionOption[4] = {};
+    QWidget *m_pnlSubPic = nullptr;
+    QLabel *m_imgSubPic = nullptr;
+    AnimationPlayer *m_sfSubMovie = nullptr;
+    QString m_movieFile;
+    QPixmap m_subPicture;
+    QLabel *m_lblRightAnswer = nullptr;
+    QLabel *m_lblRightAnswer1 = nullptr;
+    QLabel *m_lbl2 = nullptr;
+    QLabel *m_lblMyAnswer1 = nullptr;
+    QLabel *m_lblSubResultMark = nullptr;
+    QLabel *m_lblTimeHint = nullptr;
+    QLabel *m_lblTime = nullptr;
+    QPushButton *m_btn[4] = {};
+    QPushButton *m_btnOK = nullptr;
+    QPushButton *m_btnLast = nullptr;
+    QPushButton *m_btnNext = nullptr;
+    QPushButton *m_btnSetError = nullptr;
+    QPushButton *m_mbSetError = nullptr;
+    QMenu *m_pmSetError = nullptr;
+    QAction *m_N1 = nullptr;
+    QPushButton *m_btnHintResult = nullptr;
+    QPushButton *m_btnRepeatExam = nullptr;
+    QPushButton *m_btnNewExam = nullptr;
+    QLabel *m_lblRightRate = nullptr;
+    QLabel *m_lblAllAndRight = nullptr;
+    PlanBar *m_pbPlan = nullptr;
+    QTabWidget *m_pcSub = nullptr;
+    SubListGrid *m_sgSubList = nullptr;
+    QTextBrowser *m_reSubAnalyse = nullptr;
+    QCheckBox *m_cbToNextSub = nullptr;
+    QCheckBox *m_cbSoundHint = nullptr;
+    QTimer *m_timer1 = nullptr;
+};

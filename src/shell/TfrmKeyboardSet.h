@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class KeyRowsPanel;
+
+// The stand-alone key settings dialog (opened from the tray): the same eight rows; saving
+// closes it.
+class TfrmKeyboardSet : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmKeyboardSet(AppContext &context, QWidget *owner);
+
+    KeyRowsPanel *rows() const { return m_rows; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void btnSaveClick();
+    void btnRecoverClick();
+
+    AppContext &m_ctx;
+    KeyRowsPanel *m_rows;
+};

@@ -1,0 +1,210 @@
+// Renders the main window's practice screens offscreen to PNG files, at 1020 × 760 and at
+// 1920 × 1080, over a small bank with real-looking questions and pictures. Run from the
+// build folder:  bin/render_screens [folder]   (default: the build folder's "screens")
+#include "common/FixtureBank.h"
+#include "core/AppContext.h"
+#include "core/MessageBox.h"
+#include "practice/PracticePage.h"
+#include "practice/SubListGrid.h"
+#include "practice/TheoryMenu.h"
+#include "shell/HeaderPanel.h"
+#include "shell/KeyRowsPanel.h"
+#include "shell/KeyboardSetPage.h"
+#include "shell/SectionButton.h"
+#include "shell/TfrmKeyboardSet.h"
+#include "shell/TfrmMain.h"
+#include "shell/UiFonts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QJsonObject q(int id, const QString &form, const QString &stem, const QStringList &options,
+              const QString &answer, const QString &explain, const QString &pic = {},
+              const QString &explainPic = {})
+{
+    QJsonObject o = FixtureBank::question(id, 101, form, answer, static_cast<int>(options.size()));
+    o[u"stem"_qs] = stem;
+    if (!options.isEmpty()) o[u"options"_qs] = QJsonArray::fromStringList(options);
+    o[u"explain"_qs] = explain;
+    if (!pic.isEmpty()) {
+        o[u"pic"_qs] = pic;
+        o[u"picType"_qs] = u"jpg"_qs;
+    }
+    if (!explainPic.isEmpty()) {
+        o[u"explainPic"_qs] = explainPic;
+        o[u"explainPicType"_qs] = u"jpg"_qs;
+    }
+    return o;
+}
+
+// Chapter 101 of the fixture, reworded as a learner would meet it.
+void realisticChapter(FixtureBank::Files &f)
+{
+    QJsonArray qs;
+    for (const QJsonValue &v : f.questions[u"questions"_qs].toArray())
+        if (v.toObject()[u"chapter"_qs].toInt() != 101) qs.append(v);
+    qs.append(q(
+        1010001, u"judge"_qs,
+        u"驾驶机动车在道路上遇前方路口交通阻塞时，应当依次停在路口以外等候，不得进入路口。"_qs, {},
+        u"对"_qs,
+        u"前方路口堵塞时进入路口会造成路口“锁死”，应当依次在路口外等候。依据：《道路交通安全法》第四十五条。"_qs,
+        u"q101_blocked_junction"_qs, u"q101_blocked_junction"_qs));
+    qs.append(q(1010002, u"judge"_qs, u"在没有中心线的道路上，机动车最高时速可以达到70公里。"_qs,
+                {}, u"错"_qs, u"没有道路中心线的城市道路最高时速为30公里，公路为40公里。"_qs));
+    qs.append(q(
+        1010003, u"single"_qs, u"在这样的山区道路上下长坡时，应当怎样控制车速？"_qs,
+        {u"挂空挡滑行，节约燃油"_qs, u"利用发动机制动，配合使用行车制动"_qs, u"持续踩住制动踏板"_qs,
+         u"关闭发动机减速"_qs},
+        u"B"_qs,
+        u"下长坡要挂低速挡，利用发动机制动控制车速，必要时间断使用行车制动，避免制动器过热失效。"_qs,
+        u"q101_mountain_road"_qs));
+    qs.append(q(
+        1010004, u"multi"_qs, u"机动车在高速公路上发生故障不能移动时，驾驶人应当怎样做？"_qs,
+        {u"立即开启危险报警闪光灯"_qs, u"车上人员留在车内等待救援"_qs,
+         u"在来车方向150米以外设置警告标志"_qs, u"车上人员迅速转移到右侧路肩上或者应急车道内"_qs},
+        u"ACD"_qs,
+        u"高速公路上车辆故障时，应开启危险报警闪光灯，在来车方向150米以外设置警告标志，车上人员迅速转移到安全地带并报警。依据：《道路交通安全法》第六十八条。"_qs,
+        u"q101_expressway_breakdown"_qs));
+    qs.append(
+        q(1010005, u"single"_qs, u"驾驶人在驾驶证丢失、损毁期间驾驶机动车的，会受到什么处罚？"_qs,
+          {u"处15日以下拘留"_qs, u"吊销驾驶证"_qs, u"处200元以上2000元以下罚款"_qs, u"记3分"_qs},
+          u"A"_qs, u"驾驶证丢失、损毁期间驾驶机动车属于违法行为，会被处以罚款或者拘留。"_qs));
+    for (int i = 6; i <= 40; ++i)
+        qs.append(
+            q(1010000 + i, i % 3 ? u"judge"_qs : u"single"_qs,
+              QStringLiteral(
+                  "第%"
+                  "1题：机动车行经人行横道时，应当减速行驶；遇行人正在通过人行横道，应当停车让行。")
+                  .arg(i),
+              i % 3 ? QStringList{}
+                    : QStringList{u"减速"_qs, u"停车让行"_qs, u"鸣喇叭"_qs, u"加速通过"_qs},
+              i % 3 ? u"对"_qs : u"B"_qs, u"礼让行人是驾驶人的法定义务。"_qs));
+    f.questions[u"questions"_qs] = qs;
+}
+
+void settle(int ms = 50)
+{
+    QTest::qWait(ms);
+    QApplication::processEvents();
+}
+
+QString g_folder;
+QString g_size;
+QStringList g_written;
+
+void save(QWidget *w, const QString &name)
+{
+    settle();
+    const QString path = QDir(g_folder).filePath(name + u'-' + g_size + u".png"_qs);
+    w->grab().save(path);
+    g_written << path;
+}
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+void render(const QString &dataFolder, QSize size)
+{
+    g_size = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    AppContext ctx(dataFolder);
+    ctx.dmMain.DataModuleCreate();
+    {
+        TfrmMain w(ctx);
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(size);
+        settle(100);
+
+        // Bank selection page (section "理论学习").
+        w.header()->sectionButton(u"理论学习"_qs)->label()->setFocus();
+        QTest::mouseClick(w.header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
+        save(&w, u"bank-selection"_qs);
+
+        // Sequential practice from the start: a judgement question.
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        w.theoryMenu()->click(u"顺序练习"_qs);
+        PracticePage *page = w.practicePage();
+        save(&w, u"judgement"_qs);
+
+        // Answers: right, wrong, right; then the multiple-choice question with A and C ticked.
+        child<QCheckBox>(page, "cbToNextSub")->setChecked(false);
+        auto click = [&](const char *name) {
+            QTest::mouseClick(child<QPushButton>(page, name), Qt::LeftButton);
+        };
+        click("btnB"); // 1: 对, right
+        click("btnNext");
+        click("btnB"); // 2: 对, wrong
+        click("btnNext");
+        click("btnB"); // 3: B, right
+        click("btnNext");
+        click("btnA");
+        click("btnC");
+        save(&w, u"multiple-choice"_qs);
+        click("btnOK"); // A C: wrong (A C D is right)
+        for (int i = 0; i < 12; ++i) {
+            click("btnNext");
+            click(i % 4 == 1 ? "btnC" : "btnB");
+        }
+        settle(400);
+        save(&w, u"navigator"_qs);
+
+        // The explanation of the first question, with its picture.
+        QTest::mouseClick(page->sgSubList()->viewport(), Qt::LeftButton, {},
+                          page->sgSubList()->cellRect(1).center());
+        click("btnHintResult");
+        save(&w, u"explanation"_qs);
+
+        // Key settings page with the defaults chosen.
+        w.theoryMenu()->click(u"键盘设置"_qs);
+        QTest::mouseClick(child<QPushButton>(w.keyboardSetPage(), "btnKeyRecover"), Qt::LeftButton);
+        save(&w, u"key-settings"_qs);
+
+        if (size.width() == 1020) {
+            auto *dialog = new TfrmKeyboardSet(ctx, &w);
+            dialog->show();
+            settle(100);
+            dialog->rows()->recover();
+            save(dialog, u"key-settings-dialog"_qs);
+            dialog->close();
+        }
+        w.quitProgram();
+    }
+    ctx.dmMain.DataModuleDestroy();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setFont(UiFonts::songti(14)); // as the program does at start
+    MessageBox::setRecording(true);
+    g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(WENDRIL_SCREENS_DIR);
+    QDir().mkpath(g_folder);
+    QTemporaryDir data;
+    QString errors;
+    if (!FixtureBank::build(data.path(), realisticChapter, &errors)) {
+        std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
+        return 1;
+    }
+    for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
+        render(data.path(), size);
+    for (const QString &p : g_written)
+        std::printf("%s\n", qPrintable(p));
+    return 0;
+}
