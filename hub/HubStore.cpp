@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -243,19 +244,23 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         int from95[2] = {0, 0}, from90[2] = {0, 0};
     };
     QHash<QByteArray, qsizetype> index; // ID, NUL, name -> position in groups
-    QList<std::pair<QByteArray, Group>> groups;
+    std::vector<std::pair<QByteArray, Group>> groups;
+    QByteArray key; // reused for lookups; copied only for a new learner
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QByteArray key = columnBytes(stmt, 1);
+        key.resize(0);
+        key.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
+                   sqlite3_column_bytes(stmt, 1));
         key.append('\0');
         key.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)),
                    sqlite3_column_bytes(stmt, 2));
         auto it = index.constFind(key);
         if (it == index.constEnd()) {
-            it = index.insert(key, groups.size());
-            groups.append({key, Group()});
+            const QByteArray copy(key.constData(), key.size());
+            it = index.insert(copy, qsizetype(groups.size()));
+            groups.emplace_back(copy, Group());
         }
-        Group &g = groups[*it].second;
+        Group &g = groups[size_t(*it)].second;
         const qint64 grade = sqlite3_column_int64(stmt, 0);
         if (grade > g.last) {
             g.last = grade;

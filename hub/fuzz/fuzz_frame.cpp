@@ -1,0 +1,50 @@
+// The frame reader and the request and reply decoders: never crash, never allocate for a
+// length that is not there, and what they accept encodes back to the same message.
+#include "school/Wire.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void checkPayload(QByteArrayView payload)
+{
+    if (const auto request = Wire::decodeRequest(payload)) {
+        const QByteArray frame = Wire::encodeRequest(*request);
+        const auto again = Wire::decodeRequest(QByteArrayView(frame).sliced(Wire::HeaderSize));
+        if (!again || again->command != request->command || again->session != request->session ||
+            again->mode != request->mode || again->provider != request->provider)
+            std::abort();
+    }
+    if (const auto reply = Wire::decodeReply(payload)) {
+        const QByteArray frame = Wire::encodeReply(*reply);
+        const auto again = Wire::decodeReply(QByteArrayView(frame).sliced(Wire::HeaderSize));
+        if (!again || again->ok != reply->ok || again->columns != reply->columns ||
+            again->rows.size() != reply->rows.size())
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0) return 0;
+    // The first byte picks the piece size the stream arrives in.
+    const qsizetype piece = qsizetype(data[0] % 16) + 1;
+    const QByteArrayView stream(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+    Wire::FrameReader reader;
+    qsizetype at = 0;
+    while (at < stream.size() && reader.status() == Wire::FrameReader::Status::Incomplete) {
+        const qsizetype want = qMin(qMin(piece, reader.missing()), stream.size() - at);
+        if (want <= 0 || reader.append(stream.sliced(at, want)) != want) std::abort();
+        at += want;
+    }
+    if (reader.status() == Wire::FrameReader::Status::Complete) {
+        if (reader.payload().size() != qsizetype(reader.declaredLength())) std::abort();
+        checkPayload(reader.payload());
+    }
+    // The same bytes taken as a payload of their own.
+    checkPayload(stream);
+    return 0;
+}
