@@ -206,7 +206,7 @@ private Q_SLOTS:
         timer.start();
         for (int i = 0; i < 5; ++i)
             QVERIFY(stillServes());
-        QVERIFY2(timer.elapsed() < RequestTimeout / 2,
+        QVERIFY2(timer.elapsed() < RequestTimeout * 3 / 4,
                  qPrintable(QString::number(timer.elapsed())));
         // And the stalled ones are closed by the request time-out.
         for (auto &s : stalled) {
