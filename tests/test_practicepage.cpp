@@ -1,0 +1,508 @@
+#include "common/MainWindow.h"
+#include "core/Codec.h"
+#include "core/IniFile.h"
+#include "core/MessageBox.h"
+#include "practice/BankSelectPage.h"
+#include "practice/PlanBar.h"
+#include "practice/PracticePage.h"
+#include "practice/SubListGrid.h"
+#include "practice/TheoryMenu.h"
+#include "shell/HeaderPanel.h"
+#include "shell/MenuColumn.h"
+#include "shell/SectionButton.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+// The fixture's car bank, subject one, region 1, in chapter order:
+// 1 对, 2 错, 3 对 (judgement), 4 D, 5 A, 6 B (single choice).
+// Subject four: 1 对, 2 错 (judgement), 3 C, 4 D (single), 5 ABD, 6 ABD (multiple).
+namespace {
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const MessageBox::Shown &s : MessageBox::takeShown())
+        texts << s.text;
+    return texts;
+}
+
+struct Practice
+{
+    MainWindow m;
+
+    // Starts the program and opens the theory section.
+    void start(int subject = 1)
+    {
+        if (subject != 1)
+            IniFile(m.settingsPath()).writeInteger(u"DriverInfo"_qs, u"SubSubID"_qs, subject);
+        m.start();
+        QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
+        MessageBox::takeShown();
+    }
+    PracticePage *page() const { return m.w->practicePage(); }
+    PracticeSession &session() const { return m.ctx->practice; }
+    int index() const { return session().CurrentIndex; }
+    void noMoveOn() const { m.find<QCheckBox>(u"cbToNextSub"_qs)->setChecked(false); }
+    void answer(const QString &button) const { m.click(button); }
+    void jump(int number) const
+    {
+        SubListGrid *grid = page()->sgSubList();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(number).center());
+    }
+    QString question() const { return m.text(u"lblQuestion"_qs); }
+    // Answers the question on screen with a wrong button.
+    void answerWrong() const
+    {
+        const TSub &q = session().current();
+        const QString right = Codec::CodeToStr(q.SubAnswer);
+        if (q.SubFormatID == 1)
+            answer(right == u"对" ? u"btnC"_qs : u"btnB"_qs);
+        else
+            answer(right == u"A" ? u"btnB"_qs : u"btnA"_qs);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const
+    {
+        QTest::keyRelease(page()->sgSubList(), k, mods);
+    }
+};
+
+QColor pixel(const QImage &image, const QRect &cell)
+{
+    return image.pixelColor(cell.topLeft() + QPoint(3, 3));
+}
+
+bool hasRedText(const QImage &image, const QRect &cell)
+{
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 110 && c.blue() < 110) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+class TestPracticePage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { MessageBox::takeShown(); }
+
+    void twoRightOfThreeAnswered()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        QVERIFY(shownTexts().isEmpty()); // nothing saved: no resume question
+        QCOMPARE(p.m.currentPage(), u"tsSubList"_qs);
+        QCOMPARE(p.m.text(u"lblRightRate"_qs), u"正确率：0.00%"_qs);
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：0/0"_qs);
+        p.noMoveOn();
+        p.answer(u"btnB"_qs); // 1: 对, right
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        p.m.click(u"btnNext"_qs);
+        p.answer(u"btnB"_qs); // 2: 对, wrong
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"对"_qs);
+        p.m.click(u"btnNext"_qs);
+        p.answer(u"btnB"_qs); // 3: 对, right
+        QCOMPARE(p.m.text(u"lblRightRate"_qs), u"正确率：66.67%"_qs);
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：2/3"_qs);
+        QCOMPARE(p.page()->pathTexts(),
+                 (QStringList{u"【小车类】"_qs, u"顺序练习（共计6题）"_qs, QString()}));
+    }
+
+    void sequentialAnswersSurviveClosingAndReopening()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.answer(u"btnB"_qs); // 1 right
+        p.m.click(u"btnNext"_qs);
+        p.answer(u"btnB"_qs); // 2 wrong
+        p.m.close();
+
+        p.start();
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"顺序练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
+        QCOMPARE(p.index(), 3); // the first unanswered question
+        QVERIFY(p.question().startsWith(u"3、 "_qs));
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：1/2"_qs);
+        QCOMPARE(p.m.text(u"lblRightRate"_qs), u"正确率：50.00%"_qs);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), QString());
+        p.jump(1);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"对"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        p.jump(2);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"对"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
+        QVERIFY(p.session().current().WrongMark);
+
+        // Declining the resume starts afresh and forgets the saved answers.
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.clickMenu(u"顺序练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
+        QCOMPARE(p.index(), 1);
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：0/0"_qs);
+        p.m.clickMenu(u"顺序练习"_qs);
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    void aRightAnswerMovesOnAfterAPause()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        QElapsedTimer clock;
+        clock.start();
+        p.answer(u"btnB"_qs); // 1 right
+        QCOMPARE(p.index(), 1);
+        QTRY_COMPARE(p.index(), 2);
+        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+
+        p.answer(u"btnB"_qs); // 2 wrong: stays
+        QTest::qWait(600);
+        QCOMPARE(p.index(), 2);
+
+        // The question changed during the pause: the pause does nothing, also when the
+        // question now on screen was answered right.
+        p.jump(3);
+        p.answer(u"btnB"_qs); // 3 right
+        p.jump(1);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        QTest::qWait(600);
+        QCOMPARE(p.index(), 1);
+
+        // Unticked "答对自动转到下一题" stays; so does a right answer on the last question.
+        p.jump(4);
+        p.noMoveOn();
+        p.answer(u"btnD"_qs);
+        QTest::qWait(600);
+        QCOMPARE(p.index(), 4);
+        p.m.find<QCheckBox>(u"cbToNextSub"_qs)->setChecked(true);
+        p.jump(6);
+        p.answer(u"btnB"_qs);
+        QTest::qWait(600);
+        QCOMPARE(p.index(), 6);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+    }
+
+    void multipleChoiceMarkersToggle()
+    {
+        Practice p;
+        p.start(3);
+        p.m.clickMenu(u"顺序练习"_qs);
+        auto *ok = p.m.find<QPushButton>(u"btnOK"_qs);
+        QVERIFY(ok->isHidden());
+        p.jump(5);
+        QVERIFY(!ok->isHidden());
+        auto *markerB = p.m.find<QCheckBox>(u"cbQuestionB"_qs);
+        p.answer(u"btnB"_qs);
+        QVERIFY(markerB->isChecked());
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"B"_qs);
+        p.answer(u"btnB"_qs);
+        QVERIFY(!markerB->isChecked());
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), QString());
+        p.answer(u"btnD"_qs);
+        p.answer(u"btnA"_qs);
+        p.answer(u"btnB"_qs);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"ABD"_qs);     // in A to D order
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString()); // not judged before "确定"
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：0/0"_qs);
+        p.m.click(u"btnOK"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：1/1"_qs);
+        QTRY_COMPARE(p.index(), 6); // a right answer moves on
+
+        // "确定" with nothing ticked: judged wrong, not counted as answered.
+        p.noMoveOn();
+        p.m.click(u"btnOK"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：1/1"_qs);
+
+        // Shown again, the question keeps its ticks.
+        p.jump(5);
+        for (const char *name : {"cbQuestionA", "cbQuestionB", "cbQuestionD"})
+            QVERIFY2(p.m.find<QCheckBox>(QString::fromLatin1(name))->isChecked(), name);
+        QVERIFY(!p.m.find<QCheckBox>(u"cbQuestionC"_qs)->isChecked());
+
+        // A judgement question after a choice question.
+        p.jump(1);
+        QVERIFY(p.m.find<QPushButton>(u"btnA"_qs)->isHidden());
+        QVERIFY(p.m.find<QPushButton>(u"btnD"_qs)->isHidden());
+        QVERIFY(ok->isHidden());
+        QCOMPARE(p.m.text(u"btnB"_qs), u"对"_qs);
+        QCOMPARE(p.m.text(u"btnC"_qs), u"错"_qs);
+        QVERIFY(p.m.find<QWidget>(u"pnlQuestionLeft"_qs)->isHidden());
+        p.jump(3);
+        QCOMPARE(p.m.text(u"btnB"_qs), u"B"_qs);
+        QVERIFY(!p.m.find<QPushButton>(u"btnA"_qs)->isHidden());
+    }
+
+    void wrongQuestionBookInAndOut()
+    {
+        Practice p;
+        p.start();
+        // An empty book: the message, then the bank selection.
+        p.m.clickMenu(u"错题练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
+        QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
+        QCOMPARE(p.m.w->menuColumn(1)->selected()->objectName(), u"tb1a"_qs);
+
+        p.m.clickMenu(u"随机练习"_qs);
+        QCOMPARE(p.page()->pathTexts().value(1), u"随机练习（共计6题）"_qs);
+        QVERIFY(!p.m.find<QPushButton>(u"btnSetError"_qs)->isHidden());
+        QVERIFY(p.m.find<QPushButton>(u"mbSetError"_qs)->isHidden());
+        p.noMoveOn();
+        p.answerWrong(); // into the book
+        const int wrongId = p.session().current().SubID;
+        p.m.click(u"btnNext"_qs);
+        const int markedId = p.session().current().SubID;
+        p.m.click(u"btnSetError"_qs); // into the book by hand
+        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(p.session().current().WrongMark);
+
+        p.m.clickMenu(u"错题练习"_qs);
+        QCOMPARE(p.session().count(), 2);
+        QVERIFY(p.m.find<QPushButton>(u"btnSetError"_qs)->isHidden());
+        QVERIFY(!p.m.find<QPushButton>(u"mbSetError"_qs)->isHidden());
+        QCOMPARE(p.page()->pathTexts().value(1), u"错题练习（共计2题）"_qs);
+        const QString first = p.question();
+        const int removed = p.session().current().SubID;
+        QVERIFY(removed == wrongId || removed == markedId);
+        p.m.find<QAction>(u"N2"_qs)->trigger(); // "删除当前错题"
+        QCOMPARE(shownTexts(), QStringList{u"删除当前错题成功！"_qs});
+        QCOMPARE(p.question(), first); // still shown and answerable
+        QVERIFY(p.m.find<QPushButton>(u"btnB"_qs)->isEnabled());
+        p.m.clickMenu(u"错题练习"_qs);
+        QCOMPARE(p.session().count(), 1);
+        QVERIFY(p.session().current().SubID != removed);
+        // One question: both navigation buttons off.
+        QVERIFY(!p.m.find<QPushButton>(u"btnLast"_qs)->isEnabled());
+        QVERIFY(!p.m.find<QPushButton>(u"btnNext"_qs)->isEnabled());
+
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.find<QAction>(u"N3"_qs)->trigger();
+        QCOMPARE(shownTexts(), QStringList{u"确定要清空所有错题吗？"_qs});
+        QCOMPARE(p.m.currentPage(), u"tsSubList"_qs);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.find<QAction>(u"N3"_qs)->trigger();
+        QCOMPARE(shownTexts(),
+                 (QStringList{u"确定要清空所有错题吗？"_qs,
+                              u"清空所有错题成功，您暂无错题，请选择其它练习模式！"_qs}));
+        QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
+        p.m.clickMenu(u"错题练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
+        QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
+    }
+
+    void rightAnswersLeaveTheBookOnlyWhenAsked()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.answer(u"btnC"_qs); // 1 wrong
+        p.answer(u"btnB"_qs); // then right, "答对自动删除" off: stays
+        QVERIFY(p.session().current().WrongMark);
+        p.m.clickMenu(u"错题练习"_qs);
+        QCOMPARE(p.session().count(), 1);
+        auto *n1 = p.m.find<QAction>(u"N1"_qs);
+        QVERIFY(n1->isCheckable() && !n1->isChecked());
+        n1->trigger();
+        p.answer(u"btnB"_qs);
+        QVERIFY(!p.session().current().WrongMark);
+        p.m.clickMenu(u"错题练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
+    }
+
+    void keysAnswerAndMove()
+    {
+        Practice p;
+        p.start(); // no "Keyboard" section: every configurable key is unset
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.key(Qt::Key_A); // judgement: "A" is hidden, the key does nothing
+        p.key(Qt::Key_D);
+        p.key(Qt::Key_Left); // first question: nothing before it
+        QCOMPARE(p.index(), 1);
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+        p.key(Qt::Key_B);
+        QCOMPARE(p.session().current().MyAnswer, u"对"_qs);
+        p.key(Qt::Key_Right);
+        QCOMPARE(p.index(), 2);
+        p.key(Qt::Key_Space); // an unset key adds no key: the space bar does not go back
+        QCOMPARE(p.index(), 2);
+        p.key(Qt::Key_C);
+        QCOMPARE(p.session().current().MyAnswer, u"错"_qs);
+        p.key(Qt::Key_Plus, Qt::KeypadModifier);
+        p.key(Qt::Key_Down);
+        QCOMPARE(p.index(), 4);
+        p.key(Qt::Key_B); // a choice question: B answers "B"
+        QCOMPARE(p.session().current().MyAnswer, u"B"_qs);
+        p.key(Qt::Key_Minus);
+        QCOMPARE(p.index(), 3);
+        // Holding a key acts once, when it is released.
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(p.page()->sgSubList(), &repeat);
+        QCOMPARE(p.index(), 3);
+        // With another page on show no key acts.
+        p.m.clickMenu(u"题库选择"_qs);
+        QTest::keyRelease(p.m.w->bankSelectPage(), Qt::Key_Right);
+        QCOMPARE(p.index(), 3);
+
+        // Saved keys act at once.
+        p.m.clickMenu(u"键盘设置"_qs);
+        p.m.click(u"btnKeyRecover"_qs);
+        p.m.click(u"btnKeySave"_qs);
+        p.m.clickMenu(u"顺序练习"_qs);
+        MessageBox::takeShown();
+        QCOMPARE(p.index(), 3);               // resumed at the first unanswered question
+        p.key(Qt::Key_4, Qt::KeypadModifier); // "对"
+        QCOMPARE(p.session().current().MyAnswer, u"对"_qs);
+        p.key(Qt::Key_PageDown);
+        QCOMPARE(p.index(), 4);
+        p.key(Qt::Key_9, Qt::KeypadModifier); // "C"
+        QCOMPARE(p.session().current().MyAnswer, u"C"_qs);
+        p.key(Qt::Key_4, Qt::KeypadModifier); // "对" applies to judgement questions only
+        QCOMPARE(p.session().current().MyAnswer, u"C"_qs);
+        p.key(Qt::Key_PageUp);
+        QCOMPARE(p.index(), 3);
+    }
+
+    void navigatorCellColours()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.answer(u"btnB"_qs); // 1 right
+        p.jump(2);
+        p.answer(u"btnB"_qs); // 2 wrong
+        p.jump(4);
+        SubListGrid *grid = p.page()->sgSubList();
+        QApplication::processEvents();
+        QImage image = grid->viewport()->grab().toImage();
+        const QColor moneyGreen(192, 220, 192), skyBlue(166, 202, 240);
+        QCOMPARE(pixel(image, grid->cellRect(1)), moneyGreen);
+        QCOMPARE(pixel(image, grid->cellRect(2)), moneyGreen);
+        QCOMPARE(pixel(image, grid->cellRect(3)), QColor(Qt::white));
+        QCOMPARE(pixel(image, grid->cellRect(4)), skyBlue);
+        QCOMPARE(pixel(image, grid->cellRect(7)), grid->palette().color(QPalette::Base));
+        QVERIFY(hasRedText(image, grid->cellRect(2)));
+        QVERIFY(!hasRedText(image, grid->cellRect(1)));
+        QCOMPARE(grid->columnWidth(), (grid->width() - 25) / 15); // the one row fits
+
+        // While a mock exam runs a wrong answer is not told apart.
+        p.page()->SetModeLayout(u"模拟考试"_qs);
+        p.page()->Timer1()->stop();
+        QApplication::processEvents();
+        image = grid->viewport()->grab().toImage();
+        QCOMPARE(pixel(image, grid->cellRect(2)), moneyGreen);
+        QVERIFY(!hasRedText(image, grid->cellRect(2)));
+        p.page()->SetModeLayout(u"顺序练习"_qs);
+
+        // A click past the last number disables answering and moving until a number is clicked.
+        p.jump(7);
+        const QStringList jumpButtons{u"btnA"_qs,        u"btnB"_qs,         u"btnC"_qs,
+                                      u"btnD"_qs,        u"btnLast"_qs,      u"btnNext"_qs,
+                                      u"btnSetError"_qs, u"btnHintResult"_qs};
+        for (const QString &b : jumpButtons)
+            QVERIFY2(!p.m.find<QPushButton>(b)->isEnabled(), qPrintable(b));
+        QCOMPARE(p.index(), 4);
+        QApplication::processEvents();
+        QCOMPARE(pixel(grid->viewport()->grab().toImage(), grid->cellRect(7)), skyBlue);
+        p.jump(3);
+        QCOMPARE(p.index(), 3);
+        for (const QString &b : jumpButtons)
+            QVERIFY2(p.m.find<QPushButton>(b)->isEnabled(), qPrintable(b));
+    }
+
+    void progressBarJumps()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        auto *bar = p.m.find<PlanBar>(u"pbPlan"_qs);
+        QCOMPARE(bar->maximum(), 6);
+        QCOMPARE(bar->value(), 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(0, 5)); // index 0: nothing
+        QCOMPARE(p.index(), 1);
+        QTest::mouseClick(bar, Qt::RightButton, {}, QPoint(bar->width() - 1, 5));
+        QCOMPARE(p.index(), 5); // the pointer never reaches the full width
+        QCOMPARE(bar->value(), 5);
+        QVERIFY(p.question().startsWith(u"5、 "_qs));
+    }
+
+    void theAnswerIsShownAndHidden()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        auto *right = p.m.find<QLabel>(u"lblRightAnswer1"_qs);
+        auto *tabs = p.m.find<QTabWidget>(u"pcSub"_qs);
+        QCOMPARE(p.m.text(u"btnHintResult"_qs), u"显示答案"_qs);
+        QVERIFY(!right->isVisible());
+        p.m.click(u"btnHintResult"_qs);
+        QVERIFY(right->isVisible() && p.m.find<QLabel>(u"lbl2"_qs)->isVisible());
+        QCOMPARE(right->text(), u"对"_qs);
+        QCOMPARE(p.m.text(u"btnHintResult"_qs), u"隐藏答案"_qs);
+        QCOMPARE(tabs->currentWidget()->objectName(), u"ts2"_qs);
+        QVERIFY(p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)
+                    ->toPlainText()
+                    .contains(u"试题1010001的分析"_qs));
+        p.m.click(u"btnNext"_qs); // moving keeps it shown
+        QVERIFY(right->isVisible());
+        QCOMPARE(right->text(), u"错"_qs);
+        tabs->setCurrentIndex(0); // the question list hides it
+        QVERIFY(!right->isVisible());
+        QCOMPARE(p.m.text(u"btnHintResult"_qs), u"显示答案"_qs);
+        tabs->setCurrentIndex(1);
+        QVERIFY(right->isVisible());
+        // A new mode hides it again.
+        p.m.clickMenu(u"随机练习"_qs);
+        QVERIFY(!right->isVisible());
+        QCOMPARE(tabs->currentIndex(), 0);
+    }
+
+    void mockExamAsksForTheLearnerFirst()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"模拟考试"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
+        QCOMPARE(p.m.w->header()->sectionButton(u"学员信息"_qs)->mark(), 1);
+
+        IniFile ini(p.m.settingsPath());
+        ini.writeString(u"DriverInfo"_qs, u"ID"_qs, u"110101199001011234"_qs);
+        ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
+        p.m.ctx->ReadDriverInfo();
+        QTest::mouseClick(p.m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
+        int started = 0;
+        p.m.w->theoryMenu()->startMockExam = [&] { ++started; };
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.clickMenu(u"模拟考试"_qs);
+        QCOMPARE(shownTexts(),
+                 QStringList{u"确认以下学员信息：\n身份证号：110101199001011234\n姓名：张三\n"
+                             u"以上学员信息是否正确？"_qs});
+        QCOMPARE(started, 0);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"模拟考试"_qs);
+        QCOMPARE(started, 1);
+    }
+};
+
+QTEST_MAIN(TestPracticePage)
+#include "test_practicepage.moc"
