@@ -431,11 +431,15 @@ void PracticePage::ShowQuestion(int n)
             m_lblQuestionOption[i]->setText(withoutLineFeeds(Codec::CodeToStr(*texts[i])));
             QCheckBox *marker = m_cbQuestion[i];
             marker->setChecked(multiple && q.MyAnswer.contains(Letters[i]));
-            marker->setProperty("multiple", multiple);
-            marker->setStyleSheet(
-                multiple ? QString()
-                         : QStringLiteral("QCheckBox::indicator { width: 0px; "
-                                          "height: 0px; } QCheckBox { spacing: 0px; }"));
+            // Single choice draws the letter alone; restyle only when the kind changes.
+            const QVariant was = marker->property("multiple");
+            if (!was.isValid() || was.toBool() != multiple) {
+                marker->setProperty("multiple", multiple);
+                marker->setStyleSheet(
+                    multiple ? QString()
+                             : QStringLiteral("QCheckBox::indicator { width: 0px; "
+                                              "height: 0px; } QCheckBox { spacing: 0px; }"));
+            }
         }
         if (multiple) m_btnOK->show();
         m_btn[1]->setText(Letters[1]);

@@ -9,9 +9,10 @@ namespace QuestionSet {
 
 QString bankCondition(const TDriverInfo &d)
 {
-    return QStringLiteral("s.ChapterID IN (SELECT e.ChapterID FROM ExamInfo e WHERE e.SubjectID = %1 "
-                          "AND ((e.CarTypeSubID = %2 AND e.AreaSubID = -1) OR "
-                          "(e.CarTypeSubID = -1 AND e.AreaSubID = %3)))")
+    return QStringLiteral(
+               "s.ChapterID IN (SELECT e.ChapterID FROM ExamInfo e WHERE e.SubjectID = %1 "
+               "AND ((e.CarTypeSubID = %2 AND e.AreaSubID = -1) OR "
+               "(e.CarTypeSubID = -1 AND e.AreaSubID = %3)))")
         .arg(d.SubSubID)
         .arg(d.SubCarTypeID)
         .arg(d.SubAreaID);
@@ -31,8 +32,12 @@ QString sequentialSql(const TDriverInfo &driver, bool withSavedAnswers)
         return QStringLiteral("SELECT s.*, NULL AS OldMyAnswer FROM Sub s WHERE ") +
                bankCondition(driver) +
                QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID");
-    return QStringLiteral("SELECT s.*, (SELECT l.MyAnswer FROM LastOrderSub l WHERE l.SubID = s.SubID "
-                          "LIMIT 1) AS OldMyAnswer FROM Sub s WHERE ") +
+    // One join on the saved answers grouped by question, not a look-up per question: the
+    // resume table has no index, and a set holds thousands of questions.
+    return QStringLiteral(
+               "SELECT s.*, l.MyAnswer AS OldMyAnswer FROM Sub s LEFT JOIN (SELECT SubID, "
+               "MAX(MyAnswer) AS MyAnswer FROM LastOrderSub GROUP BY SubID) l ON l.SubID = "
+               "s.SubID WHERE ") +
            bankCondition(driver) +
            QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID");
 }
@@ -46,7 +51,8 @@ void shuffle(TSub &sub)
     QStringList pool(std::begin(original), std::end(original));
     QString placed[4];
     for (int i = 0; i < 3; ++i)
-        placed[i] = pool.takeAt(static_cast<qsizetype>(Random::bounded(static_cast<quint32>(pool.size()))));
+        placed[i] =
+            pool.takeAt(static_cast<qsizetype>(Random::bounded(static_cast<quint32>(pool.size()))));
     placed[3] = pool.takeFirst();
 
     auto textOf = [&](QChar letter) {
@@ -103,8 +109,7 @@ TSubList LoadSubList(Query &rows, const QString &currentMode, int subjectId)
             s.BAnswer = rows.asText(QStringLiteral("BAnswer"));
             s.CAnswer = rows.asText(QStringLiteral("CAnswer"));
             s.DAnswer = rows.asText(QStringLiteral("DAnswer"));
-            if (currentMode == MockExamMode)
-                shuffle(s);
+            if (currentMode == MockExamMode) shuffle(s);
         }
         s.SubAnalyse = rows.asText(QStringLiteral("SubAnalyse"));
         s.SubAnalysePic = rows.asText(QStringLiteral("SubAnalysePic")).trimmed();

@@ -1,0 +1,130 @@
+// Practice benchmark over a generated bank of 5,000 questions in one selection, on the real
+// main window offscreen. Medians of: loading the sequential set and showing question 1
+// (fresh start and resume), judging one answer with the statistics, moving to the next
+// question. Run from the build folder:  bin/bench_practice [runs]
+#include "common/FixtureBank.h"
+#include "core/AppContext.h"
+#include "core/MessageBox.h"
+#include "practice/PracticePage.h"
+#include "shell/TfrmMain.h"
+#include "shell/UiFonts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Questions = 5000;
+
+// 5,000 questions of chapter 101 (the car bank of subject one), the three forms mixed.
+void bigChapter(FixtureBank::Files &f)
+{
+    QJsonArray qs;
+    for (const QJsonValue &v : f.questions[u"questions"_qs].toArray())
+        if (v.toObject()[u"chapter"_qs].toInt() != 101) qs.append(v);
+    for (int i = 1; i <= Questions; ++i) {
+        const int form = i % 10 < 5 ? 0 : i % 10 < 9 ? 1 : 2;
+        QJsonObject q = FixtureBank::question(1010000 + i, 101,
+                                              form == 0   ? u"judge"_qs
+                                              : form == 1 ? u"single"_qs
+                                                          : u"multi"_qs,
+                                              form == 0   ? (i % 2 ? u"对"_qs : u"错"_qs)
+                                              : form == 1 ? QString(QChar(u'A' + i % 4))
+                                                          : u"ABD"_qs);
+        q[u"stem"_qs] = QStringLiteral("第%1题：驾驶机动车在道路上行驶，遇前方路口交通阻塞时，"
+                                       "应当依次停在路口以外等候，不得进入路口，这样做对吗？")
+                            .arg(i);
+        q[u"explain"_qs] = QStringLiteral("试题%1：前方路口堵塞时进入路口会造成路口锁死，"
+                                          "应当依次在路口外等候。依据：道路交通安全法第四十五条。")
+                               .arg(i);
+        qs.append(q);
+    }
+    f.questions[u"questions"_qs] = qs;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// Milliseconds of one run of the action, the events it posts (repaints) included.
+double timed(const std::function<void()> &action)
+{
+    QElapsedTimer t;
+    t.start();
+    action();
+    QApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setFont(UiFonts::songti(14));
+    MessageBox::setRecording(true);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+
+    QTemporaryDir dir;
+    QString errors;
+    if (!FixtureBank::build(dir.path(), bigChapter, &errors)) {
+        std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
+        return 1;
+    }
+    AppContext ctx(dir.path());
+    if (!ctx.dmMain.DataModuleCreate()) return 1;
+    TfrmMain w(ctx);
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1020, 760);
+    w.show();
+    QApplication::processEvents();
+    PracticePage *page = w.practicePage();
+    w.showPage(page);
+    page->SetModeLayout(u"顺序练习"_qs);
+    ctx.practice.CurrentMode = u"顺序练习"_qs;
+    page->findChild<QCheckBox *>(u"cbToNextSub"_qs)->setChecked(false);
+    if (qEnvironmentVariableIsSet("BENCH_NO_SOUND"))
+        page->findChild<QCheckBox *>(u"cbSoundHint"_qs)->setChecked(false);
+    auto *btnB = page->findChild<QPushButton *>(u"btnB"_qs);
+    auto *btnNext = page->findChild<QPushButton *>(u"btnNext"_qs);
+
+    QList<double> fresh, resume, judge, next, session;
+    for (int r = 0; r < runs; ++r) {
+        fresh << timed([&] { page->OpenSequentialSet(false); });
+        if (ctx.practice.count() != Questions) {
+            std::fprintf(stderr, "loaded %d questions\n", ctx.practice.count());
+            return 1;
+        }
+        for (int i = 0; i < 20; ++i) {
+            judge << timed([&] { btnB->click(); });
+            next << timed([&] { btnNext->click(); });
+        }
+        for (int i = 0; i < 20; ++i)
+            session << timed([&] { ctx.practice.judge(u"对"_qs, false); });
+        resume << timed([&] { page->OpenSequentialSet(true); });
+    }
+    std::printf("bank: %d questions in one selection; %d runs\n", Questions, runs);
+    std::printf("sequential set, fresh start, question 1 shown: %8.2f ms (median)\n",
+                median(fresh));
+    std::printf("sequential set, resumed, question shown:       %8.2f ms (median)\n",
+                median(resume));
+    std::printf("one answer judged, statistics shown:           %8.3f ms (median of %lld)\n",
+                median(judge), qlonglong(judge.size()));
+    std::printf("  of which the answer stored and judged:       %8.3f ms (median of %lld)\n",
+                median(session), qlonglong(session.size()));
+    std::printf("next question shown:                           %8.3f ms (median of %lld)\n",
+                median(next), qlonglong(next.size()));
+    ctx.dmMain.DataModuleDestroy();
+    return 0;
+}
