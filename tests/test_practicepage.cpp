@@ -2,7 +2,9 @@
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
+#include "media/Packs.h"
 #include "practice/BankSelectPage.h"
+#include "practice/PathBar.h"
 #include "practice/PlanBar.h"
 #include "practice/PracticePage.h"
 #include "practice/SubListGrid.h"
@@ -13,12 +15,17 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -37,6 +44,7 @@ QStringList shownTexts()
 
 struct Practice
 {
+    explicit Practice(const std::function<void(FixtureBank::Files &)> &change = {}) : m(change) {}
     MainWindow m;
 
     // Starts the program and opens the theory section.
@@ -475,6 +483,119 @@ private Q_SLOTS:
         p.m.clickMenu(u"随机练习"_qs);
         QVERIFY(!right->isVisible());
         QCOMPARE(tabs->currentIndex(), 0);
+    }
+
+    void picturesAndAnimations()
+    {
+        Practice p([](FixtureBank::Files &f) {
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            for (int i = 0; i < qs.size(); ++i) {
+                QJsonObject q = qs.at(i).toObject();
+                const int id = q[u"id"_qs].toInt();
+                if (id == 1010001) {
+                    q[u"explainPic"_qs] = u"q101_blocked_junction"_qs;
+                    q[u"explainPicType"_qs] = u"jpg"_qs;
+                } else if (id == 1010004) {
+                    q[u"pic"_qs] = u"q101_mountain_road"_qs;
+                    q[u"picType"_qs] = u"JPG"_qs; // loaded lower-cased
+                } else if (id == 1010005) {
+                    q[u"pic"_qs] = u"q101_turning"_qs;
+                    q[u"picType"_qs] = u"swf"_qs;
+                }
+                qs[i] = q;
+            }
+            f.questions[u"questions"_qs] = qs;
+        });
+        QVERIFY(p.m.built());
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        auto *panel = p.m.find<QWidget>(u"pnlSubPic"_qs);
+        auto *picture = p.m.find<QLabel>(u"imgSubPic"_qs);
+        auto *movie = p.m.find<QWidget>(u"sfSubMovie"_qs);
+        QVERIFY(panel->isHidden());
+        // The explanation holds its picture; the extracted file is gone.
+        const QTextDocument *doc = p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)->document();
+        bool image = false;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                image = image || it.fragment().charFormat().isImageFormat();
+        QVERIFY(image);
+        QVERIFY(doc->toPlainText().startsWith(u"试题1010001的分析。"_qs));
+        const QDir temp(Packs::tempFolder());
+        QVERIFY(!temp.exists(u"q101_blocked_junction.jpg"_qs));
+
+        p.jump(4);
+        QVERIFY(!panel->isHidden() && !picture->isHidden() && movie->isHidden());
+        QVERIFY(!picture->pixmap().isNull());
+        QVERIFY(!p.page()->subPicture().isNull());
+        QVERIFY(!temp.exists(u"q101_mountain_road.jpg"_qs)); // deleted right after loading
+        QSignalSpy clicked(p.page(), &PracticePage::subPictureClicked);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+
+        p.jump(5); // an animation: the player, not the picture
+        QVERIFY(!panel->isHidden() && picture->isHidden() && !movie->isHidden());
+        p.jump(6); // no picture: the whole panel goes
+        QVERIFY(panel->isHidden());
+    }
+
+    void theoryMenuBranches_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("chapters") << u"章节练习"_qs << u"tsList"_qs << u"章节练习"_qs << QString();
+        QTest::newRow("special") << u"强化练习"_qs << u"tsFilterTest"_qs << u"强化练习"_qs
+                                 << QString();
+        QTest::newRow("simulation")
+            << u"仿真考试"_qs << u"tsMockExam"_qs << u"仿真考试"_qs << QString();
+        QTest::newRow("keys") << u"键盘设置"_qs << u"tsKeyboardSet"_qs << u"随机练习"_qs
+                              << QString();
+        QTest::newRow("bank") << u"题库选择"_qs << u"tsSelectCarType"_qs << u"随机练习"_qs
+                              << QString();
+        QTest::newRow("game") << u"学车游戏"_qs << u"tsMainPage"_qs << u"随机练习"_qs
+                              << u"StudyGameURL"_qs;
+        QTest::newRow("video") << u"学车视频"_qs << u"tsMainPage"_qs << u"随机练习"_qs
+                               << u"VideoTeachURL"_qs;
+    }
+    void theoryMenuBranches()
+    {
+        QFETCH(QString, entry);
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"随机练习"_qs);
+        QSignalSpy addresses(p.m.w.get(), &TfrmMain::namedURLRequested);
+        p.m.clickMenu(entry);
+        QTEST(p.m.currentPage(), "page");
+        QTEST(p.session().CurrentMode, "mode");
+        QFETCH(QString, address);
+        QCOMPARE(addresses.size(), address.isEmpty() ? 0 : 1);
+        if (!address.isEmpty()) QCOMPARE(addresses.first().first().toString(), address);
+        QCOMPARE(p.m.w->menuColumn(1)->selected()->text().trimmed(), entry);
+        QVERIFY(shownTexts().isEmpty());
+    }
+
+    void aRunningMockExamGuardsTheMenu()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.session().CurrentMode = u"模拟考试"_qs;
+        p.page()->Timer1()->start();
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.clickMenu(u"随机练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
+        QVERIFY(p.page()->Timer1()->isActive());
+        QCOMPARE(p.page()->pathTexts().value(1), u"顺序练习（共计6题）"_qs);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"随机练习"_qs);
+        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(p.session().CurrentMode, u"随机练习"_qs);
+        QVERIFY(!p.page()->Timer1()->isActive());
+        QCOMPARE(p.m.find<PathBar>(u"pbMainPath"_qs)->entries(),
+                 (QStringList{u"【小车类】"_qs, u"随机练习（共计6题）"_qs}));
     }
 
     void mockExamAsksForTheLearnerFirst()

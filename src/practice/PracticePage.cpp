@@ -113,8 +113,8 @@ PracticePage::PracticePage(AppContext &context, QWidget *parent)
 void PracticePage::buildUpperPanel(QWidget *panel)
 {
     auto *v = new QVBoxLayout(panel);
-    v->setContentsMargins(10, 8, 10, 6);
-    v->setSpacing(6);
+    v->setContentsMargins(10, 6, 10, 5);
+    v->setSpacing(4);
 
     m_pbMainPath = new PathBar(panel);
     connect(m_pbMainPath, &PathBar::entryClicked, this, &PracticePage::pathEntryClicked);
@@ -154,7 +154,7 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     m_pnlQuestionClient->setObjectName(QStringLiteral("pnlQuestionClient"));
     auto *optionLabels = new QVBoxLayout(m_pnlQuestionClient);
     optionLabels->setContentsMargins(0, 0, 0, 0);
-    optionLabels->setSpacing(6);
+    optionLabels->setSpacing(2);
     for (int i = 0; i < 4; ++i) {
         auto *marker = new QCheckBox(Letters[i] + u':', m_pnlQuestionLeft);
         marker->setObjectName(u"cbQuestion"_qs + Letters[i]);
@@ -420,7 +420,7 @@ void PracticePage::ShowQuestion(int n)
     m_pnlQuestionClient->hide();
     m_pnlQuestionLeft->hide();
     m_lblQuestion->setText(QString::number(n) + QStringLiteral("、 ") +
-                           withoutLineFeeds(Codec::CodeToStr(q.SubContent)));
+                           withoutLineFeeds(Codec::CodeToStr(q.SubContent)) + u'\n');
     m_btnOK->hide();
 
     const bool choice = q.SubFormatID == 2 || q.SubFormatID == 3;

@@ -6,7 +6,7 @@ class AppContext;
 class KeyRowsPanel;
 
 // The stand-alone key settings dialog (opened from the tray): the same eight rows; saving
-// closes it.
+// closes it. Made with new and shown modally, it frees itself when it closes.
 class TfrmKeyboardSet : public QDialog
 {
     Q_OBJECT
