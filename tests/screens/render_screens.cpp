@@ -149,6 +149,7 @@ void render(const QString &dataFolder, QSize size)
         click("btnNext");
         click("btnB"); // 2: 对, wrong
         click("btnNext");
+        save(&w, u"single-choice"_qs);
         click("btnB"); // 3: B, right
         click("btnNext");
         click("btnA");
