@@ -22,6 +22,7 @@ struct State
     QList<Shown> shown;
     QString logPath;
     Answer logAnswer = Answer::Yes;
+    std::function<void(const QString &)> questionHook;
 };
 
 State &state()
@@ -73,7 +74,10 @@ Answer show(Kind kind, const QString &text, const QString &caption, QObject *own
     {
         QMutexLocker lock(&s.mutex);
         if (s.recording || !s.logPath.isEmpty() || !s.presenter) {
+            const auto hook = kind == Kind::Question ? s.questionHook : nullptr;
             lock.unlock();
+            if (hook)
+                hook(text);
             return record(kind, caption, text);
         }
         presenter = s.presenter;
@@ -101,8 +105,15 @@ void setRecording(bool on)
 {
     QMutexLocker lock(&state().mutex);
     state().recording = on;
+    state().questionHook = nullptr;
     state().answers.clear();
     state().shown.clear();
+}
+
+void setQuestionHook(std::function<void(const QString &)> hook)
+{
+    QMutexLocker lock(&state().mutex);
+    state().questionHook = std::move(hook);
 }
 
 void queueAnswer(Answer answer)

@@ -41,6 +41,9 @@ bool question(const QString &text, QObject *owner = nullptr);
 // in order, Yes when none is queued.
 void setRecording(bool on);
 void queueAnswer(Answer answer);
+// Runs while a recorded question is "open", before its answer is taken (a test can let
+// time pass there, as timers do while a real box waits).
+void setQuestionHook(std::function<void(const QString &text)> hook);
 QList<Shown> takeShown();
 
 // The same seam for a whole process (used when tests start the real program): when the

@@ -368,6 +368,16 @@ bool PracticePage::handedIn() const
     return m_btnRepeatExam->isVisibleTo(this) && !m_btnRepeatExam->isEnabled();
 }
 
+void PracticePage::showExamReview()
+{
+    m_btnNewExam->show();
+    setAnswerShown(true);
+    m_lblSubResultMark->show();
+    if (m_session.count() < 1) return;
+    m_session.CurrentIndex = 1;
+    ShowQuestion(1);
+}
+
 void PracticePage::setAnswerShown(bool shown)
 {
     m_lblRightAnswer1->parentWidget()->setVisible(shown);

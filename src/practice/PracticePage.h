@@ -51,6 +51,9 @@ public:
     // True when the key was consumed.
     bool FormKeyUp(int key);
 
+    // After a hand-in: "重新出题", the right answers and the marks show; question 1.
+    void showExamReview();
+
     // A mock exam is running: the hand-in button is visible and enabled.
     bool examRunning() const;
     // The paper was handed in: the hand-in button is visible and disabled.

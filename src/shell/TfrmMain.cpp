@@ -7,6 +7,7 @@
 #include "UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "exams/MockExam.h"
 #include "media/MediaUtils.h"
 #include "practice/BankSelectPage.h"
 #include "practice/KeyMap.h"
@@ -133,6 +134,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
             [this] { m_theoryMenu->click(QStringLiteral("题库选择")); });
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);
+    m_mockExam = new MockExam(*this);
     FormCreate();
 }
 

@@ -7,6 +7,7 @@ class BankSelectPage;
 class HeaderPanel;
 class KeyboardSetPage;
 class MenuColumn;
+class MockExam;
 class PracticePage;
 class QLabel;
 class QStackedWidget;
@@ -27,6 +28,7 @@ public:
     QStackedWidget *pcMenu() const { return m_pcMenu; }
     HeaderPanel *header() const { return m_pnlHead; }
     TheoryMenu *theoryMenu() const { return m_theoryMenu; }
+    MockExam *mockExam() const { return m_mockExam; }
     MenuColumn *menuColumn(int section) const; // 1 theory, 2 driving class, 3 learner
 
     // Content pages by object name ("tsMainPage", "tsList", ...). Pages of later work are
@@ -82,6 +84,7 @@ private:
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
     TheoryMenu *m_theoryMenu = nullptr;
+    MockExam *m_mockExam = nullptr;
     BankSelectPage *m_bankSelectPage = nullptr;
     PracticePage *m_practicePage = nullptr;
     KeyboardSetPage *m_keyboardSetPage = nullptr;

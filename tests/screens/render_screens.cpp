@@ -1,6 +1,8 @@
 // Renders the main window's practice screens offscreen to PNG files, at 1020 × 760 and at
 // 1920 × 1080, over a small bank with real-looking questions and pictures. Run from the
 // build folder:  bin/render_screens [folder]   (default: the build folder's "screens")
+#include "exams/MockExam.h"
+#include "exams/TfrmExamResult.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -173,6 +175,26 @@ void render(const QString &dataFolder, QSize size)
         w.theoryMenu()->click(u"键盘设置"_qs);
         QTest::mouseClick(child<QPushButton>(w.keyboardSetPage(), "btnKeyRecover"), Qt::LeftButton);
         save(&w, u"key-settings"_qs);
+
+        // A mock exam: running with two answers, then handed in (result and review).
+        ctx.writeDriverInfo(u"ID"_qs, u"110101200001011234"_qs);
+        ctx.writeDriverInfo(u"Name"_qs, u"张三"_qs);
+        MessageBox::setRecording(true); // drops answers queued for questions not asked
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        w.theoryMenu()->click(u"模拟考试"_qs);
+        click("btnB");
+        click("btnNext");
+        click("btnC");
+        w.mockExam()->Timer1Timer();
+        save(&w, u"mock-exam"_qs);
+        w.mockExam()->showResult = [&](TfrmExamResult &result) {
+            result.show();
+            save(&result, u"exam-result"_qs);
+            result.close();
+        };
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        click("btnRepeatExam");
+        save(&w, u"exam-review"_qs);
 
         if (size.width() == 1020) {
             auto *dialog = new TfrmKeyboardSet(ctx, &w);
