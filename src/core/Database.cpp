@@ -129,11 +129,10 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
         }
     }
     const int columns = sqlite3_column_count(stmt);
-    for (int i = 0; i < columns; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        query.m_columns.append(name);
-        query.m_index.insert(name.toLower(), i);
-    }
+    QStringList names;
+    for (int i = 0; i < columns; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    QList<QVariantList> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!keepRows)
@@ -142,16 +141,16 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
             row.append(column(stmt, i));
-        query.m_rows.append(std::move(row));
+        rows.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(stmt);
-        query.m_rows.clear();
         return false;
     }
     query.m_changed = sqlite3_changes64(m_db);
     sqlite3_finalize(stmt);
+    query.setRows(std::move(names), std::move(rows));
     query.m_open = keepRows;
     return true;
 }

@@ -15,9 +15,7 @@ bool TClientDataSet::Execute()
 {
     close();
     const bool ok = send(Wire::ModeExecute);
-    m_columns.clear();
-    m_index.clear();
-    m_rows.clear();
+    clearRows();
     return ok;
 }
 
@@ -35,11 +33,7 @@ bool TClientDataSet::send(const QString &mode)
         m_error = reply->error.isEmpty() ? QStringLiteral("refused") : reply->error;
         return false;
     }
-    m_columns = std::move(reply->columns);
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_index.insert(m_columns.at(i).toLower(), i);
-    m_rows = std::move(reply->rows);
-    m_pos = 0;
+    setRows(std::move(reply->columns), std::move(reply->rows));
     m_replySession = reply->session;
     return true;
 }
@@ -47,62 +41,5 @@ bool TClientDataSet::send(const QString &mode)
 void TClientDataSet::close()
 {
     m_open = false;
-    m_columns.clear();
-    m_index.clear();
-    m_rows.clear();
-    m_pos = 0;
-}
-
-int TClientDataSet::indexOf(const QString &name) const
-{
-    return m_index.value(name.toLower(), -1);
-}
-
-bool TClientDataSet::hasColumn(const QString &name) const
-{
-    return indexOf(name) >= 0;
-}
-
-QVariant TClientDataSet::value(int column) const
-{
-    if (eof() || column < 0 || column >= m_columns.size()) return {};
-    return m_rows.at(m_pos).at(column);
-}
-
-QVariant TClientDataSet::value(const QString &name) const
-{
-    return value(indexOf(name));
-}
-
-int TClientDataSet::asInt(const QString &name) const
-{
-    return static_cast<int>(asInt64(name));
-}
-
-qint64 TClientDataSet::asInt64(const QString &name) const
-{
-    bool ok = false;
-    const qint64 n = value(name).toLongLong(&ok);
-    return ok ? n : 0;
-}
-
-QString TClientDataSet::asText(const QString &name) const
-{
-    const QVariant v = value(name);
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool TClientDataSet::asBool(const QString &name) const
-{
-    const QVariant v = value(name);
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toLower();
-        return s == u"true" || s == u"1" || s == u"-1";
-    }
-    return v.toLongLong() != 0;
-}
-
-bool TClientDataSet::isNull(const QString &name) const
-{
-    return value(name).isNull();
+    clearRows();
 }
