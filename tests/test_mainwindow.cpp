@@ -35,14 +35,6 @@ QColor textColour(QWidget *w)
 
 const QColor Chosen(0, 128, 255);
 
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const MessageBox::Shown &s : MessageBox::takeShown())
-        texts << s.text;
-    return texts;
-}
-
 void enter(QWidget *w)
 {
     QEnterEvent e(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
@@ -85,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(home->pictureName(), u"WebSchool2"_qs);
         QCOMPARE(m.w->header()->sectionButton(u"理论学习"_qs)->pictureName(), u"TheoryStudy1"_qs);
         QVERIFY(!m.w->header()->imgHead()->pixmap().isNull()); // the skin picture "Head"
-        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
     }
 
     void aSchoolOpensTheLearnerSection()
@@ -239,14 +231,14 @@ private Q_SLOTS:
         clock->start();
         MessageBox::queueAnswer(MessageBox::Answer::No);
         QTest::mouseClick(m.w->header()->sectionButton(u"驾考课堂"_qs)->label(), Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(m.currentPage(), u"tsSelectCarType"_qs);
         QVERIFY(clock->isActive());
         QCOMPARE(m.ctx->practice.CurrentMode, u"模拟考试"_qs);
 
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         QTest::mouseClick(m.w->header()->sectionButton(u"驾考课堂"_qs)->label(), Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QVERIFY(m.ctx->practice.CurrentMode.isEmpty());
         QVERIFY(!clock->isActive());
         QCOMPARE(m.currentPage(), u"tsList"_qs);
@@ -318,13 +310,13 @@ private Q_SLOTS:
                     .isEmpty());                                // stores nothing
         m.find<QComboBox>(u"cbKeyNext"_qs)->setCurrentIndex(0); // both on PageUp
         m.click(u"btnKeySave"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"热键不能相同，请重新设置！"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"热键不能相同，请重新设置！"_qs});
         QCOMPARE(m.find<QComboBox>(u"cbKeyNext"_qs)->currentIndex(), 0); // lists unchanged
 
         m.click(u"btnKeyRecover"_qs);
         m.find<QComboBox>(u"cbKeyA"_qs)->setCurrentIndex(4); // the digit of "对" too: allowed
         m.click(u"btnKeySave"_qs);
-        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
         QCOMPARE(m.currentPage(), u"tsKeyboardSet"_qs); // the page stays
         const IniFile ini(m.settingsPath());
         const QStringList keys{u"A"_qs,     u"B"_qs,     u"C"_qs,    u"D"_qs,
@@ -351,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->windowTitle(), u"键盘设置"_qs);
         QCOMPARE(dialog->rows()->list(0)->currentIndex(), -1);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);
-        QCOMPARE(shownTexts(), QStringList{u"热键不能相同，请重新设置！"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"热键不能相同，请重新设置！"_qs});
         QVERIFY(dialog && dialog->isVisible());
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"btnRecover"_qs), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);

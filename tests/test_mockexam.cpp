@@ -18,14 +18,6 @@
 // one judgement, one single choice; chapter 103: five of each).
 namespace {
 
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const MessageBox::Shown &s : MessageBox::takeShown())
-        texts << s.text;
-    return texts;
-}
-
 struct Exam
 {
     MainWindow m;
@@ -93,7 +85,7 @@ private Q_SLOTS:
     {
         Exam e;
         e.start();
-        QCOMPARE(shownTexts(), QStringList{u"确认以下学员信息：\n身份证号：110101200001011234\n姓名：张三\n以上学员信息是否正确？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"确认以下学员信息：\n身份证号：110101200001011234\n姓名：张三\n以上学员信息是否正确？"_qs});
         QCOMPARE(e.session().CurrentMode, u"模拟考试"_qs);
         QCOMPARE(e.session().count(), 12);
         QCOMPARE(e.session().CurrentIndex, 1);
@@ -119,7 +111,7 @@ private Q_SLOTS:
     {
         Exam e(false);
         e.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
         QVERIFY(!e.page()->Timer1()->isActive());
         QCOMPARE(e.grades(), 0);
     }
@@ -135,7 +127,7 @@ private Q_SLOTS:
         // Declining keeps the exam and its clock running.
         MessageBox::queueAnswer(MessageBox::Answer::No);
         e.m.click(u"btnRepeatExam"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"确定要交卷？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"确定要交卷？"_qs});
         QVERIFY(e.page()->examRunning());
         QVERIFY(e.page()->Timer1()->isActive());
         QCOMPARE(e.grades(), 0);
@@ -209,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(e.grades(), 0);
         e.exam()->Timer1Timer();
         QCOMPARE(e.page()->lblTime()->text(), u"00:01"_qs); // never 00:00
-        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
         QCOMPARE(e.grades(), 1);
         QCOMPARE(e.lastGrade().asInt(u"UseTime"_qs), 2699);
         QCOMPARE(e.lastGrade().asInt(u"Mark"_qs), 0); // nothing answered
@@ -223,7 +215,7 @@ private Q_SLOTS:
         MessageBox::takeShown();
         MessageBox::queueAnswer(MessageBox::Answer::No);
         e.m.clickMenu(u"随机练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QVERIFY(e.page()->examRunning());
         QVERIFY(e.page()->Timer1()->isActive());
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
@@ -240,7 +232,7 @@ private Q_SLOTS:
         Query q;
         QVERIFY(e.m.ctx->dmMain.LocalQuery(q, u"DELETE FROM Sub"_qs, u"execute"_qs, true));
         e.start();
-        QVERIFY(shownTexts().contains(u"没有相关试题，请重新选择！"_qs));
+        QVERIFY(MessageBox::takeShownTexts().contains(u"没有相关试题，请重新选择！"_qs));
         QVERIFY(!e.page()->Timer1()->isActive());
         QVERIFY(e.session().CurrentMode.isEmpty());
         QCOMPARE(e.m.currentPage(), u"tsSelectCarType"_qs);

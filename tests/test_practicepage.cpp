@@ -34,14 +34,6 @@
 // Subject four: 1 对, 2 错 (judgement), 3 C, 4 D (single), 5 ABD, 6 ABD (multiple).
 namespace {
 
-QStringList shownTexts()
-{
-    QStringList texts;
-    for (const MessageBox::Shown &s : MessageBox::takeShown())
-        texts << s.text;
-    return texts;
-}
-
 struct Practice
 {
     explicit Practice(const std::function<void(FixtureBank::Files &)> &change = {}) : m(change) {}
@@ -111,7 +103,7 @@ private Q_SLOTS:
         Practice p;
         p.start();
         p.m.clickMenu(u"顺序练习"_qs);
-        QVERIFY(shownTexts().isEmpty()); // nothing saved: no resume question
+        QVERIFY(MessageBox::takeShownTexts().isEmpty()); // nothing saved: no resume question
         QCOMPARE(p.m.currentPage(), u"tsSubList"_qs);
         QCOMPARE(p.m.text(u"lblRightRate"_qs), u"正确率：0.00%"_qs);
         QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：0/0"_qs);
@@ -144,7 +136,7 @@ private Q_SLOTS:
         p.start();
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"顺序练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
         QCOMPARE(p.index(), 3); // the first unanswered question
         QVERIFY(p.question().startsWith(u"3、 "_qs));
         QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：1/2"_qs);
@@ -161,11 +153,11 @@ private Q_SLOTS:
         // Declining the resume starts afresh and forgets the saved answers.
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"顺序练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
         QCOMPARE(p.index(), 1);
         QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：0/0"_qs);
         p.m.clickMenu(u"顺序练习"_qs);
-        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
     }
 
     void aRightAnswerMovesOnAfterAPause()
@@ -265,7 +257,7 @@ private Q_SLOTS:
         p.start();
         // An empty book: the message, then the bank selection.
         p.m.clickMenu(u"错题练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
         QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
         QCOMPARE(p.m.w->menuColumn(1)->selected()->objectName(), u"tb1a"_qs);
 
@@ -279,7 +271,7 @@ private Q_SLOTS:
         p.m.click(u"btnNext"_qs);
         const int markedId = p.session().current().SubID;
         p.m.click(u"btnSetError"_qs); // into the book by hand
-        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
         QVERIFY(p.session().current().WrongMark);
 
         p.m.clickMenu(u"错题练习"_qs);
@@ -291,7 +283,7 @@ private Q_SLOTS:
         const int removed = p.session().current().SubID;
         QVERIFY(removed == wrongId || removed == markedId);
         p.m.find<QAction>(u"N2"_qs)->trigger(); // "删除当前错题"
-        QCOMPARE(shownTexts(), QStringList{u"删除当前错题成功！"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"删除当前错题成功！"_qs});
         QCOMPARE(p.question(), first); // still shown and answerable
         QVERIFY(p.m.find<QPushButton>(u"btnB"_qs)->isEnabled());
         p.m.clickMenu(u"错题练习"_qs);
@@ -303,16 +295,16 @@ private Q_SLOTS:
 
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.find<QAction>(u"N3"_qs)->trigger();
-        QCOMPARE(shownTexts(), QStringList{u"确定要清空所有错题吗？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"确定要清空所有错题吗？"_qs});
         QCOMPARE(p.m.currentPage(), u"tsSubList"_qs);
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.find<QAction>(u"N3"_qs)->trigger();
-        QCOMPARE(shownTexts(),
+        QCOMPARE(MessageBox::takeShownTexts(),
                  (QStringList{u"确定要清空所有错题吗？"_qs,
                               u"清空所有错题成功，您暂无错题，请选择其它练习模式！"_qs}));
         QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
         p.m.clickMenu(u"错题练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
         QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
     }
 
@@ -333,7 +325,7 @@ private Q_SLOTS:
         p.answer(u"btnB"_qs);
         QVERIFY(!p.session().current().WrongMark);
         p.m.clickMenu(u"错题练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
     }
 
     void keysAnswerAndMove()
@@ -573,7 +565,7 @@ private Q_SLOTS:
         QCOMPARE(addresses.size(), address.isEmpty() ? 0 : 1);
         if (!address.isEmpty()) QCOMPARE(addresses.first().first().toString(), address);
         QCOMPARE(p.m.w->menuColumn(1)->selected()->text().trimmed(), entry);
-        QVERIFY(shownTexts().isEmpty());
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
     }
 
     void aRunningMockExamGuardsTheMenu()
@@ -585,13 +577,13 @@ private Q_SLOTS:
         p.page()->Timer1()->start();
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"随机练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
         QVERIFY(p.page()->Timer1()->isActive());
         QCOMPARE(p.page()->pathTexts().value(1), u"顺序练习（共计6题）"_qs);
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"随机练习"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(p.session().CurrentMode, u"随机练习"_qs);
         QVERIFY(!p.page()->Timer1()->isActive());
         QCOMPARE(p.m.find<PathBar>(u"pbMainPath"_qs)->entries(),
@@ -603,7 +595,7 @@ private Q_SLOTS:
         Practice p;
         p.start();
         p.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(shownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
         QCOMPARE(p.m.w->header()->sectionButton(u"学员信息"_qs)->mark(), 1);
 
         IniFile ini(p.m.settingsPath());
@@ -615,7 +607,7 @@ private Q_SLOTS:
         p.m.w->theoryMenu()->startMockExam = [&] { ++started; };
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(shownTexts(),
+        QCOMPARE(MessageBox::takeShownTexts(),
                  QStringList{u"确认以下学员信息：\n身份证号：110101199001011234\n姓名：张三\n"
                              u"以上学员信息是否正确？"_qs});
         QCOMPARE(started, 0);

@@ -128,6 +128,14 @@ QList<Shown> takeShown()
     return std::exchange(state().shown, {});
 }
 
+QStringList takeShownTexts()
+{
+    QStringList texts;
+    for (const Shown &s : takeShown())
+        texts << s.text;
+    return texts;
+}
+
 void setupFromEnvironment()
 {
     const QString path = qEnvironmentVariable("WENDRIL_MESSAGEBOX_LOG");

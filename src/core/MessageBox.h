@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -45,6 +46,8 @@ void queueAnswer(Answer answer);
 // time pass there, as timers do while a real box waits).
 void setQuestionHook(std::function<void(const QString &text)> hook);
 QList<Shown> takeShown();
+// The texts of takeShown(), in order.
+QStringList takeShownTexts();
 
 // The same seam for a whole process (used when tests start the real program): when the
 // environment names WENDRIL_MESSAGEBOX_LOG, every box is appended to that file as
