@@ -3,6 +3,7 @@
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
+#include "core/Random.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmExamResult.h"
 #include "practice/PracticePage.h"
@@ -56,7 +57,11 @@ struct Exam
         for (int i = 1; i <= session().count(); ++i) {
             session().CurrentIndex = i;
             const QString correct = Codec::CodeToStr(session().SubList.at(i).SubAnswer);
-            session().judge(i <= right ? correct : (correct == u"对" ? u"错"_qs : u"A"_qs), false);
+            const QString wrong = correct == u"对" ? u"错"_qs
+                                  : correct == u"错" ? u"对"_qs
+                                  : correct == u"A"  ? u"B"_qs
+                                                     : u"A"_qs;
+            session().judge(i <= right ? correct : wrong, false);
         }
     }
     int grades() const
@@ -79,7 +84,11 @@ class TestMockExam : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { MessageBox::setRecording(true); }
+    void init()
+    {
+        MessageBox::setRecording(true);
+        Random::seed(3);
+    }
 
     void startAsksForTheLearnerAndRunsTheClock()
     {
