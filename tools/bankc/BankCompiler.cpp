@@ -257,10 +257,17 @@ private:
                     bad(QStringLiteral("picture name \"%1\" may hold only letters, digits and _").arg(p));
             if (!q.pic.isEmpty() && q.picType.isEmpty())
                 bad(QStringLiteral("picture without picType"));
-            if (!m_opt.artDir.isEmpty())
-                for (const QString &p : {q.pic, q.explainPic})
-                    if (!p.isEmpty() && !QFileInfo::exists(QDir(m_opt.artDir).filePath(p + QStringLiteral(".svg"))))
-                        bad(QStringLiteral("picture \"%1\" has no drawing %1.svg").arg(p));
+            if (!m_opt.artDir.isEmpty()) {
+                // Pictures are drawn as <name>.svg, animations ("swf") as <name>.anim.svg.
+                const QDir art(m_opt.artDir);
+                auto drawing = [](const QString &name, const QString &type) {
+                    return name + (type.compare(u"swf", Qt::CaseInsensitive) == 0 ? QStringLiteral(".anim.svg")
+                                                                                   : QStringLiteral(".svg"));
+                };
+                for (const auto &[p, type] : {std::pair{q.pic, q.picType}, std::pair{q.explainPic, q.explainPicType}})
+                    if (!p.isEmpty() && !QFileInfo::exists(art.filePath(drawing(p, type))))
+                        bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(p, drawing(p, type)));
+            }
             for (const QString &t : QStringList{q.stem, q.explain} + q.options)
                 if (!Codec::fitsGbk(t)) {
                     bad(QStringLiteral("text with characters outside GBK: %1").arg(t.left(20)));
