@@ -260,13 +260,15 @@ private:
             if (!m_opt.artDir.isEmpty()) {
                 // Pictures are drawn as <name>.svg, animations ("swf") as <name>.anim.svg.
                 const QDir art(m_opt.artDir);
-                auto drawing = [](const QString &name, const QString &type) {
-                    return name + (type.compare(u"swf", Qt::CaseInsensitive) == 0 ? QStringLiteral(".anim.svg")
-                                                                                   : QStringLiteral(".svg"));
-                };
-                for (const auto &[p, type] : {std::pair{q.pic, q.picType}, std::pair{q.explainPic, q.explainPicType}})
-                    if (!p.isEmpty() && !QFileInfo::exists(art.filePath(drawing(p, type))))
-                        bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(p, drawing(p, type)));
+                const QString pics[2][2] = {{q.pic, q.picType}, {q.explainPic, q.explainPicType}};
+                for (const auto &pic : pics) {
+                    if (pic[0].isEmpty())
+                        continue;
+                    const bool animation = pic[1].compare(u"swf", Qt::CaseInsensitive) == 0;
+                    const QString file = pic[0] + (animation ? QStringLiteral(".anim.svg") : QStringLiteral(".svg"));
+                    if (!QFileInfo::exists(art.filePath(file)))
+                        bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(pic[0], file));
+                }
             }
             for (const QString &t : QStringList{q.stem, q.explain} + q.options)
                 if (!Codec::fitsGbk(t)) {
