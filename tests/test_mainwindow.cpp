@@ -1,6 +1,7 @@
 #include "common/MainWindow.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
+#include "media/ScaledPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/PracticePage.h"
 #include "shell/HeaderPanel.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
         QCOMPARE(home->pictureName(), u"WebSchool2"_qs);
         QCOMPARE(m.w->header()->sectionButton(u"理论学习"_qs)->pictureName(), u"TheoryStudy1"_qs);
         QVERIFY(!m.w->header()->imgHead()->pixmap().isNull()); // the skin picture "Head"
+        QVERIFY(!m.find<ScaledPicture>(u"imgMainPage"_qs)->pixmap().isNull()); // the home picture
         QVERIFY(MessageBox::takeShownTexts().isEmpty());
     }
 

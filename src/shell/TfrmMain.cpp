@@ -9,6 +9,8 @@
 #include "core/MessageBox.h"
 #include "exams/MockExam.h"
 #include "media/MediaUtils.h"
+#include "media/ScaledPicture.h"
+#include "media/SkinPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/KeyMap.h"
 #include "practice/PracticeModes.h"
@@ -96,7 +98,14 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     // Content pages.
     // Pages are made inside the stack, so their style sheets resolve the window's fonts.
-    m_pcMain->addWidget(emptyPage(QStringLiteral("tsMainPage"), QStringLiteral("首页")));
+    QWidget *mainPage = emptyPage(QStringLiteral("tsMainPage"), QStringLiteral("首页"));
+    auto *mainPageLayout = new QVBoxLayout(mainPage);
+    mainPageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *imgMainPage = new ScaledPicture(mainPage);
+    imgMainPage->setObjectName(QStringLiteral("imgMainPage"));
+    imgMainPage->setPixmap(Media::SkinPicture(QStringLiteral("MainPage")));
+    mainPageLayout->addWidget(imgMainPage);
+    m_pcMain->addWidget(mainPage);
     m_bankSelectPage = new BankSelectPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_bankSelectPage);
     m_practicePage = new PracticePage(m_context, m_pcMain);

@@ -130,6 +130,7 @@ void render(const QString &dataFolder, QSize size)
         w.show();
         w.resize(size);
         settle(100);
+        save(&w, u"start"_qs); // what the first show opens
 
         // Bank selection page (section "理论学习").
         w.header()->sectionButton(u"理论学习"_qs)->label()->setFocus();
