@@ -2,6 +2,7 @@
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
+#include "exams/MockExam.h"
 #include "media/Packs.h"
 #include "practice/BankSelectPage.h"
 #include "practice/PathBar.h"
@@ -306,6 +307,35 @@ private Q_SLOTS:
         p.m.clickMenu(u"错题练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
         QCOMPARE(p.m.currentPage(), u"tsSelectCarType"_qs);
+    }
+
+    void wrongBookAfterAHandedInExamCanBeAnswered()
+    {
+        Practice p;
+        IniFile ini(p.m.settingsPath());
+        ini.writeString(u"DriverInfo"_qs, u"ID"_qs, u"110101199001011234"_qs);
+        ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.answerWrong(); // the book holds question 1
+        p.m.w->mockExam()->showResult = [](TfrmExamResult &) {};
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"模拟考试"_qs);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.click(u"btnRepeatExam"_qs);
+        QVERIFY(p.page()->handedIn());
+        MessageBox::takeShown();
+
+        p.m.clickMenu(u"错题练习"_qs);
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
+        QCOMPARE(p.index(), 1);
+        QCOMPARE(p.m.text(u"btnB"_qs), u"对"_qs);
+        for (const char *name : {"btnB", "btnC"})
+            QVERIFY2(p.m.find<QPushButton>(QString::fromLatin1(name))->isEnabled(), name);
+        p.key(Qt::Key_B);
+        QCOMPARE(p.session().current().MyAnswer, u"对"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
     }
 
     void rightAnswersLeaveTheBookOnlyWhenAsked()

@@ -578,6 +578,7 @@ void PracticePage::showExplanation(const TSub &q)
 void PracticePage::SetModeLayout(const QString &mode)
 {
     const PracticeModes::Layout layout = PracticeModes::layoutFor(mode);
+    const bool wasHandedIn = handedIn();
     m_btnSetError->hide();
     m_mbSetError->hide();
     m_lblTimeHint->hide();
@@ -610,6 +611,11 @@ void PracticePage::SetModeLayout(const QString &mode)
         m_lblTime->show();
         m_timer1->start();
     }
+    // The answer buttons a handed-in paper disabled answer again in the new mode, also on a
+    // question shown before the layout changed.
+    if (wasHandedIn && !handedIn())
+        for (QPushButton *b : m_btn)
+            b->setEnabled(true);
     m_pcSub->setCurrentIndex(0);
     m_sgSubList->setFocus();
     m_btnSetError->setVisible(layout.setError);
