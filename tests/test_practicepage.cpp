@@ -161,6 +161,36 @@ private Q_SLOTS:
         QVERIFY(MessageBox::takeShownTexts().isEmpty());
     }
 
+    void resumedAnswersOfANewRegionSurviveTheNextRun()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.answer(u"btnB"_qs); // 1 right
+        p.m.clickMenu(u"题库选择"_qs);
+        p.m.click(u"rbSelArea3"_qs); // adds the region's chapter 203: questions 7 to 16
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"顺序练习"_qs);
+        QCOMPARE(p.session().count(), 16);
+        p.noMoveOn();
+        p.jump(7); // a question the saved run did not hold
+        p.answer(u"btnB"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        p.m.close();
+
+        p.start();
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"顺序练习"_qs);
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要断续上次的顺序练习？"_qs});
+        QCOMPARE(p.m.text(u"lblAllAndRight"_qs), u"正确/答题：2/2"_qs);
+        p.jump(7);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"对"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        p.jump(1);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"对"_qs);
+    }
+
     void aRightAnswerMovesOnAfterAPause()
     {
         Practice p;
