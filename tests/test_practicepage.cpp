@@ -368,6 +368,54 @@ private Q_SLOTS:
         QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
     }
 
+    void aHandedInMultipleChoiceIsNotJudgedAgain()
+    {
+        Practice p([](FixtureBank::Files &f) { // subject four: two multiple choices close the paper
+            QJsonArray rows = f.quotas[u"examInfo"_qs].toArray();
+            for (int i = 0; i < rows.size(); ++i) {
+                QJsonObject row = rows.at(i).toObject();
+                if (row[u"chapter"_qs].toInt() != 310) continue;
+                row[u"judge"_qs] = 0;
+                row[u"multi"_qs] = 2;
+                rows[i] = row;
+            }
+            f.quotas[u"examInfo"_qs] = rows;
+            f.quotas[u"paperSize"_qs] = QJsonObject{{u"1"_qs, 12}, {u"3"_qs, 7}};
+        });
+        QVERIFY(p.m.built());
+        IniFile ini(p.m.settingsPath());
+        ini.writeString(u"DriverInfo"_qs, u"ID"_qs, u"110101199001011234"_qs);
+        ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
+        p.start(3);
+        p.m.w->mockExam()->showResult = [](TfrmExamResult &) {};
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"模拟考试"_qs);
+        int multiple = 0;
+        for (int i = 1; i <= p.session().count() && !multiple; ++i)
+            if (p.session().SubList.at(i).SubFormatID == 3) multiple = i;
+        QVERIFY(multiple > 0 && multiple < p.session().count());
+        p.jump(multiple);
+        const QString right = Codec::CodeToStr(p.session().current().SubAnswer);
+        for (QChar letter : right)
+            p.answer(u"btn"_qs + letter);
+        p.m.click(u"btnOK"_qs);
+        QCOMPARE(p.session().current().MyAnswer, right);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.click(u"btnRepeatExam"_qs);
+        QVERIFY(p.page()->handedIn());
+        MessageBox::takeShown();
+
+        // In the review "确定" neither judges nor moves on, like the four answer buttons.
+        p.jump(multiple);
+        auto *ok = p.m.find<QPushButton>(u"btnOK"_qs);
+        QVERIFY(!ok->isHidden());
+        QVERIFY(!ok->isEnabled());
+        p.m.click(u"btnOK"_qs);
+        QTest::qWait(500);
+        QCOMPARE(p.index(), multiple);
+        QCOMPARE(p.session().current().MyAnswer, right);
+    }
+
     void rightAnswersLeaveTheBookOnlyWhenAsked()
     {
         Practice p;

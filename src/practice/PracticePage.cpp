@@ -465,6 +465,8 @@ void PracticePage::ShowQuestion(int n)
     }
     for (QPushButton *b : m_btn)
         b->setEnabled(!handedIn());
+    // "确定" takes a multiple-choice answer: a handed-in paper takes none.
+    m_btnOK->setEnabled(!handedIn());
 
     if (choice) {
         m_pnlQuestionLeft->setFixedWidth(multiple ? 40 : 28);
@@ -613,9 +615,11 @@ void PracticePage::SetModeLayout(const QString &mode)
     }
     // The answer buttons a handed-in paper disabled answer again in the new mode, also on a
     // question shown before the layout changed.
-    if (wasHandedIn && !handedIn())
+    if (wasHandedIn && !handedIn()) {
         for (QPushButton *b : m_btn)
             b->setEnabled(true);
+        m_btnOK->setEnabled(true);
+    }
     m_pcSub->setCurrentIndex(0);
     m_sgSubList->setFocus();
     m_btnSetError->setVisible(layout.setError);
