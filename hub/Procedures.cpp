@@ -1,6 +1,7 @@
 #include "Procedures.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 
 #include <limits>
 
@@ -61,9 +62,13 @@ Wire::Reply storeFailure()
     return Wire::Reply::failure(QStringLiteral("store failure"));
 }
 
+// A wall-clock text: checked as a date and a time, never against the server's own zone, in
+// which it may fall into a daylight-saving gap.
 bool isTime(const QString &text)
 {
-    return text.size() == 19 && QDateTime::fromString(text, HubStore::TimeFormat).isValid();
+    return text.size() == 19 && text[10] == u' ' &&
+           QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid() &&
+           QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")).isValid();
 }
 
 THubEmp empFrom(const Args &a, int first)

@@ -300,6 +300,59 @@ private Q_SLOTS:
         QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G2'"_qs), 0);
     }
 
+    // Times are plain wall-clock texts: one that the server's own clock skips for daylight
+    // saving is still a time.
+    void wallClockTimesDoNotDependOnTheServersZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("hand-in time in a spring-forward gap")
+            << u"America/New_York"_qs
+            << gradeCommand(u"Z1"_qs, u"Zed"_qs, SchoolA, u"科目一"_qs, 96,
+                            u"2013-03-10 02:30:00"_qs)
+            << u"Execute"_qs;
+        QTest::newRow("grade list from a skipped midnight")
+            << u"America/Sao_Paulo"_qs
+            << build(u"proc_Select_SchoolEmpGrade"_qs,
+                     Params{u""_qs, u""_qs, u"2018-11-04 00:00:00"_qs, u"2018-11-04 23:59:59"_qs,
+                            qint64(0), SchoolA})
+            << u"open"_qs;
+        QTest::newRow("grade delete from a skipped midnight")
+            << u"America/Sao_Paulo"_qs
+            << gradeDelete(u"Z1"_qs, u"Zed"_qs, u"2018-11-04 00:00:00"_qs,
+                           u"2018-11-04 23:59:59"_qs)
+            << u"Execute"_qs;
+    }
+    void wallClockTimesDoNotDependOnTheServersZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, command);
+        QFETCH(QString, mode);
+        HubFixture zoned;
+        QCOMPARE(zoned.admin({u"add-school"_qs, u"--name"_qs, SchoolA, u"--area"_qs, u"2"_qs,
+                              u"--city"_qs, u"广州"_qs}),
+                 0);
+        QCOMPARE(zoned.admin({u"add-user"_qs, u"--login"_qs, u"a-user"_qs, u"--school"_qs, SchoolA},
+                             PasswordA.toUtf8() + '\n'),
+                 0);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TZ"_qs, zone);
+        zoned.setEnvironment(environment);
+        QVERIFY(zoned.start());
+        QTemporaryDir zonedInstall;
+        QVERIFY(zoned.useFrom(zonedInstall.path()));
+        TClientDataSet cds;
+        const bool signedIn = login(u"a-user"_qs, PasswordA, cds);
+        const bool ok = ExecRemote(cds, command, mode, true);
+        const QStringList shown = shownTexts();
+        zoned.stop();
+        QVERIFY(hub.useFrom(install.path()));
+        QVERIFY(signedIn);
+        QVERIFY(ok);
+        QCOMPARE(shown, QStringList{});
+    }
+
     void modeIsComparedWithoutCase_data()
     {
         QTest::addColumn<QString>("mode");

@@ -16,6 +16,12 @@ public:
 
     static QString program();
 
+    // The environment of the server started next (the caller's when never set).
+    void setEnvironment(const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+    }
+
     // Starts the server with extra options; waits until it listens. False on failure.
     bool start(const QStringList &options = {});
     void stop();
