@@ -698,6 +698,37 @@ private Q_SLOTS:
                  (QStringList{u"【小车类】"_qs, u"随机练习（共计6题）"_qs}));
     }
 
+    void decliningANewPaperKeepsTheRunningExam()
+    {
+        Practice p;
+        IniFile ini(p.m.settingsPath());
+        ini.writeString(u"DriverInfo"_qs, u"ID"_qs, u"110101199001011234"_qs);
+        ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
+        p.start();
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"模拟考试"_qs);
+        MessageBox::takeShown();
+        QVERIFY(p.page()->examRunning());
+
+        // Leave the exam for a new paper, then decline the learner's details.
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.clickMenu(u"模拟考试"_qs);
+        QCOMPARE(MessageBox::takeShownTexts().value(0), u"是否要退出正在进行的模拟考试？"_qs);
+        QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
+        QVERIFY(p.page()->Timer1()->isActive());
+
+        // Still an exam: a right answer does not move on, and leaving asks again.
+        const QString right = Codec::CodeToStr(p.session().current().SubAnswer);
+        p.answer(right == u"对" ? u"btnB"_qs : right == u"错" ? u"btnC"_qs : u"btn"_qs + right);
+        QTest::qWait(500);
+        QCOMPARE(p.index(), 1);
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.clickMenu(u"随机练习"_qs);
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
+        QVERIFY(p.page()->examRunning());
+    }
+
     void mockExamAsksForTheLearnerFirst()
     {
         Practice p;

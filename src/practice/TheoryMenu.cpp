@@ -56,7 +56,8 @@ void TheoryMenu::tb1aClick(QToolButton *entry)
     AppContext &ctx = m_frame.context();
     PracticeSession &session = ctx.practice;
     PracticePage *practice = m_frame.practicePage();
-    if (session.CurrentMode == PracticeModes::MockExam) {
+    const bool leftExam = session.CurrentMode == PracticeModes::MockExam;
+    if (leftExam) {
         if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), &m_frame))
             return;
         session.CurrentMode.clear();
@@ -113,7 +114,11 @@ void TheoryMenu::tb1aClick(QToolButton *entry)
         const QString text = QStringLiteral("确认以下学员信息：\n身份证号：") + d.ID +
                              QStringLiteral("\n姓名：") + d.Name +
                              QStringLiteral("\n以上学员信息是否正确？");
-        if (!MessageBox::question(text, &m_frame)) return;
+        if (!MessageBox::question(text, &m_frame)) {
+            // No new paper: the exam on screen, never cleaned up, goes on as an exam.
+            if (leftExam) session.CurrentMode = PracticeModes::MockExam;
+            return;
+        }
         if (startMockExam) startMockExam();
     } else if (caption == PracticeModes::Simulation) {
         setModeLayout(PracticeModes::SimulationLayout);
