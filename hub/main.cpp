@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,8 @@ bool writeReadyFile(const HubSettings &s, const QList<quint16> &ports)
 
 int main(int argc, char *argv[])
 {
+    // The store holds learners' identity and mobile numbers: files it makes are the owner's.
+    umask(077);
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("wendrilhub"));
     const QStringList arguments = app.arguments().mid(1);

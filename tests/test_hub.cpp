@@ -264,6 +264,14 @@ private Q_SLOTS:
         QVERIFY2(!output.contains(u"password"_qs), qPrintable(output));
     }
 
+    void storeIsReadableByItsOwnerOnly()
+    {
+        QVERIFY(QFile::exists(hub.storePath()));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(hub.storePath()) & others, QFileDevice::Permissions());
+    }
+
     void cleanupTestCase() { hub.stop(); }
 };
 
