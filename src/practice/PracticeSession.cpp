@@ -94,15 +94,14 @@ PracticeSession::Judged PracticeSession::judge(const QString &answer, bool remov
     TdmMain &dm = m_ctx.dmMain;
     Query cmd;
     if (CurrentMode == QuestionSet::SequentialMode) {
-        dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
-                      Execute, false, {answer, q.SubID});
-        // A question the resumed run did not hold (the class or region changed since) gets
-        // its row now, so its answer is there at the next resume.
-        dm.LocalQuery(cmd,
-                      QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) "
-                                     "SELECT ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
-                                     "LastOrderSub WHERE SubID = ?)"),
-                      Execute, false, {q.SubID, answer, q.SubjectID, q.SubID});
+        // A question the resumed run did not hold (the class or region changed since) has
+        // no row yet: it gets one, so its answer is there at the next resume.
+        if (dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
+                          Execute, false, {answer, q.SubID}) &&
+            cmd.rowsChanged() == 0)
+            dm.LocalQuery(cmd,
+                          QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) VALUES (?, ?, ?)"),
+                          Execute, false, {q.SubID, answer, q.SubjectID});
     }
     result.right = QuestionSet::isRight(q);
     if (!result.right) {
