@@ -2,6 +2,7 @@
 
 #include "ExamPaper.h"
 #include "media/SkinPicture.h"
+#include "shell/UiFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +26,7 @@ TfrmExamResult::TfrmExamResult(QWidget *parent)
     m_imgFace->setObjectName(QStringLiteral("imgFace"));
     m_imgFace->setFixedSize(48, 48);
     m_imgFace->setScaledContents(true);
-    QFont font(QStringLiteral("Noto Serif CJK SC"));
-    font.setPixelSize(24);
-    font.setBold(true);
+    const QFont font = UiFonts::songti(24, true);
     const char *names[] = {"lblHint1", "lblHint2", "lblHint3"};
     QLabel *labels[] = {m_lblHint1, m_lblHint2, m_lblHint3};
     for (int i = 0; i < 3; ++i) {

@@ -48,10 +48,9 @@ BankSelectPage::BankSelectPage(AppContext &context, QWidget *parent)
     : QWidget(parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("tsSelectCarType"));
-    setFont(UiFonts::songti(14)); // before the style sheet, which keeps the font it finds
     setWindowTitle(QStringLiteral("题库选择"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString::fromUtf8(PageStyle));
+    UiFonts::setPageStyle(this, PageStyle);
     const QFont big = UiFonts::songti(16);
 
     auto *v = new QVBoxLayout(this);

@@ -83,9 +83,8 @@ PracticePage::PracticePage(AppContext &context, QWidget *parent)
     : QWidget(parent), m_ctx(context), m_session(context.practice)
 {
     setObjectName(QStringLiteral("tsSubList"));
-    setFont(UiFonts::songti(14)); // before the style sheet, which keeps the font it finds
     setWindowTitle(QStringLiteral("试题练习"));
-    setStyleSheet(QString::fromUtf8(PageStyle));
+    UiFonts::setPageStyle(this, PageStyle);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

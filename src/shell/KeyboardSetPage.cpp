@@ -25,10 +25,9 @@ KeyboardSetPage::KeyboardSetPage(AppContext &context, QWidget *parent)
     : QWidget(parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("tsKeyboardSet"));
-    setFont(UiFonts::songti(14)); // before the style sheet, which keeps the font it finds
     setWindowTitle(QStringLiteral("键盘设置"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString::fromUtf8(PageStyle));
+    UiFonts::setPageStyle(this, PageStyle);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(18, 14, 18, 14);
     v->setSpacing(12);

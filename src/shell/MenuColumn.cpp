@@ -26,10 +26,9 @@ MenuColumn::MenuColumn(const QString &pageName, const QString &barName, const QS
     : QWidget(parent)
 {
     setObjectName(pageName);
-    setFont(UiFonts::songti(14)); // before the style sheet, which keeps the font it finds
     setWindowTitle(caption);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QString::fromUtf8(Style));
+    UiFonts::setPageStyle(this, Style);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
