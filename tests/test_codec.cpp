@@ -11,12 +11,14 @@ private Q_SLOTS:
     void roundTrip_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("sentence") << u"驾驶机动车在高速公路上行驶，最高车速不得超过每小时120公里。"_qs;
+        QTest::newRow("sentence")
+            << u"驾驶机动车在高速公路上行驶，最高车速不得超过每小时120公里。"_qs;
         QTest::newRow("mixed") << u"C1/C2 准驾车型；机动车驾驶证有效期为6年、10年和长期。"_qs;
         QTest::newRow("punctuation") << u"“让”字标志：减速让行！（A）【B】"_qs;
         QTest::newRow("quotes and newline") << u"它's \"quoted\"\n第二行\t制表"_qs;
         QTest::newRow("judgement") << u"对"_qs;
         QTest::newRow("letters") << u"ABD"_qs;
+        QTest::newRow("euro sign") << u"罚款€200"_qs;
     }
     void roundTrip()
     {
@@ -70,13 +72,31 @@ private Q_SLOTS:
         QCOMPARE(Codec::CodeToStr(u"xyz 科目"_qs), u"xyz 科目"_qs);
     }
 
+    void everySingleByteRoundTrips()
+    {
+        // ASCII, GBK's one-byte euro sign 0x80, and a high byte that no second byte follows.
+        const QByteArray car("\xb3\xb5"); // 车
+        for (int b = 0x01; b <= 0xff; ++b) {
+            const QByteArray byte(1, char(b));
+            QList<QByteArray> texts = {byte, car + byte};
+            if (b < 0x81 || b == 0xff) // not a lead byte: may stand anywhere
+                texts << byte + car;
+            for (const QByteArray &in : texts) {
+                char *code = StrToCode(in.constData());
+                char *back = CodeToStr(code);
+                QVERIFY2(in == QByteArray(back), in.toHex().constData());
+                KessarnFree(code);
+                KessarnFree(back);
+            }
+        }
+    }
+
     void everyGbkCharacterRoundTrips()
     {
         int bad = 0;
         for (int hi = 0x81; hi <= 0xfe; ++hi)
             for (int lo = 0x40; lo <= 0xfe; ++lo) {
-                if (lo == 0x7f)
-                    continue;
+                if (lo == 0x7f) continue;
                 const char in[3] = {char(hi), char(lo), 0};
                 char *code = StrToCode(in);
                 char *back = CodeToStr(code);

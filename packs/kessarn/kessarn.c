@@ -6,10 +6,13 @@
 
 /* Groups:
  *   one-byte character (0x00-0x7F):  lead from LEAD1 (3 bits) + one HEX16 symbol (4 bits)
+ *   byte 0x80-0xFF standing alone (GBK's euro sign 0x80, a lead byte cut off at the end):
+ *                                     lead from LEADH (3 bits) + one HEX16 symbol (4 bits)
  *   two-byte character (GBK pair):   lead from LEAD2 (4 bits) + two SYM64 symbols (12 bits)
  * The 7 or 16 bits are the character scrambled by a keyed permutation. A symbol that does
  * not start a group is copied through unchanged when decoding. */
 static const char LEAD1[] = "ghijklmn";
+static const char LEADH[] = "opqrstuv";
 static const char HEX16[] = "0123456789abcdef";
 static const char LEAD2[] = "GHIJKLMNOPQRSTUV";
 static const char SYM64[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+=";
@@ -77,7 +80,7 @@ char *StrToCode(const char *text)
             i += 2;
         } else {
             uint8_t m = mix7((uint8_t)(s[i] & 0x7f));
-            *o++ = LEAD1[m >> 4];
+            *o++ = (s[i] & 0x80) ? LEADH[m >> 4] : LEAD1[m >> 4];
             *o++ = HEX16[m & 0x0f];
             i += 1;
         }
@@ -97,10 +100,15 @@ char *CodeToStr(const char *code)
     char *o = out;
     for (size_t i = 0; i < n;) {
         int a = indexOf(LEAD1, code[i]);
+        int high = 0;
+        if (a < 0) {
+            a = indexOf(LEADH, code[i]);
+            high = 0x80;
+        }
         if (a >= 0 && i + 1 < n) {
             int b = indexOf(HEX16, code[i + 1]);
             if (b >= 0) {
-                *o++ = (char)unmix7((uint8_t)((a << 4) | b));
+                *o++ = (char)(high | unmix7((uint8_t)((a << 4) | b)));
                 i += 2;
                 continue;
             }
