@@ -2,6 +2,7 @@
 #include "practice/KeyMap.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,6 +167,29 @@ private Q_SLOTS:
         IniFile other(dir.filePath(u"other.ini"_qs));
         other.writeInteger(u"Keyboard"_qs, u"A"_qs, 3);
         QCOMPARE(KeyMap::load(other), keys(3, -1, -1, -1, -1, -1, -1, -1));
+    }
+
+    void freshInstallationHoldsTheDefaultKeys()
+    {
+        const QString shipped = QStringLiteral(WENDRIL_SOURCE_DIR "/data/settings/Configure.ini");
+        QCOMPARE(KeyMap::load(IniFile(shipped)), KeyMap::defaults());
+
+        // The build puts it beside the program only where no settings file exists yet.
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"Configure.ini"_qs);
+        const auto install = [&] {
+            return QProcess::execute(
+                u"cmake"_qs, {u"-DSRC="_qs + shipped, u"-DDST="_qs + target, u"-P"_qs,
+                              QStringLiteral(WENDRIL_SOURCE_DIR "/cmake/InstallSettings.cmake")});
+        };
+        QCOMPARE(install(), 0);
+        QCOMPARE(KeyMap::load(IniFile(target)), KeyMap::defaults());
+        IniFile learner(target);
+        QVERIFY(learner.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs));
+        QVERIFY(learner.writeInteger(u"Keyboard"_qs, u"A"_qs, 3));
+        QCOMPARE(install(), 0);
+        QCOMPARE(IniFile(target).readString(u"DriverInfo"_qs, u"Name"_qs), u"张三"_qs);
+        QCOMPARE(IniFile(target).readInteger(u"Keyboard"_qs, u"A"_qs, -1), 3);
     }
 
     void virtualKeys_data()
