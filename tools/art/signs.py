@@ -230,8 +230,12 @@ def crash(c, bg):
 
 
 def cow(c, bg):
-    return (f'<path d="M178,176 L282,176 L296,162 L314,164 L318,184 L300,192 L292,206 L290,248 L278,248 L276,214 L204,214 L200,248 L188,248 L186,214 L178,208 Z" fill="{c}"/>'
-            f'<path d="M178,180 L164,220" stroke="{c}" stroke-width="6" fill="none"/><path d="M298,164 L292,150 M306,164 L314,150" stroke="{c}" stroke-width="5" fill="none"/>\n')
+    return (f'<ellipse cx="226" cy="196" rx="56" ry="26" fill="{c}"/>'
+            f'<path d="M270,190 L292,168 L318,172 L322,190 L304,198 L284,206 Z" fill="{c}"/>'
+            f'<path d="M294,170 L286,152 M310,171 L318,154" stroke="{c}" stroke-width="6" stroke-linecap="round"/>'
+            f'<rect x="180" y="208" width="12" height="52" rx="4" fill="{c}"/><rect x="198" y="210" width="12" height="50" rx="4" fill="{c}"/>'
+            f'<rect x="246" y="208" width="12" height="52" rx="4" fill="{c}"/><rect x="262" y="206" width="12" height="54" rx="4" fill="{c}"/>'
+            f'<path d="M172,190 Q160,214 164,236" stroke="{c}" stroke-width="5" fill="none"/>\n')
 
 
 def narrow_left_from_right():
@@ -252,8 +256,8 @@ def axle_load(c, bg):
 
 def hazmat(c, bg):
     return (truck(232, 166, 0.95, c, bg)
-            + f'<polygon points="194,112 214,132 194,152 174,132" fill="{bg}" stroke="{c}" stroke-width="3"/>'
-            + text(194, 140, 18, "危", c))
+            + f'<polygon points="205,130 227,152 205,174 183,152" fill="{bg}"/>'
+            + text(205, 160, 20, "危", c))
 
 
 def ban_arrows(parts):
