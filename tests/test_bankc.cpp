@@ -157,7 +157,7 @@ private Q_SLOTS:
         BankCompileOptions options;
         options.sourceDir = source.path();
         options.outFile = out.filePath(u"Wendrilbase.mdb"_qs);
-        options.artDir = source.path();
+        options.artDirs = {source.path()};
         const BankCompileResult result = compileBank(options);
         QVERIFY(!result.ok);
         QCOMPARE(result.errors,
