@@ -118,6 +118,8 @@ void write(const Files &files, const QString &dir)
     save(files.lookups, dir + u"/lookups.json"_qs);
     save(files.areas, dir + u"/areas.json"_qs);
     save(files.questions, dir + u"/questions/fixture.json"_qs);
+    if (!files.points.isEmpty())
+        save(files.points, dir + u"/points.json"_qs);
 }
 
 bool build(const QString &folder, const std::function<void(Files &)> &change, QString *errors)

@@ -13,6 +13,7 @@ namespace FixtureBank {
 struct Files
 {
     QJsonObject chapters, quotas, lookups, areas, questions;
+    QJsonObject points; // written as points.json when not empty
 };
 
 Files make();
