@@ -277,7 +277,7 @@ private Q_SLOTS:
         BankCompileOptions options;
         options.sourceDir = source.path();
         options.outFile = out.filePath(u"Wendrilbase.mdb"_qs);
-        options.artDirs = {source.path()};
+        options.artDirs = {out.path(), source.path()}; // found in the second folder
         const BankCompileResult result = compileBank(options);
         QVERIFY(!result.ok);
         QCOMPARE(

@@ -21,7 +21,8 @@ struct BankCompileResult
     bool ok = false;
     QStringList errors;   // one line each, naming file and entry
     QStringList warnings; // the same form; the bank is written all the same
-    QStringList summary;  // counts per chapter and form, per point, the fairness figures
+    QStringList
+        summary; // counts per chapter and form, per point, the fairness figures (also on failure)
 };
 
 BankCompileResult compileBank(const BankCompileOptions &options);

@@ -72,8 +72,6 @@ int main(int argc, char *argv[])
                     report.write(l.toUtf8() + '\n');
         }
     }
-    for (const QString &e : result.errors)
-        std::fprintf(stderr, "bankc: %s\n", qUtf8Printable(e));
     // Warnings of one kind (the same text but for numbers and quoted names) are shown once,
     // with their count; the report holds every one.
     QMap<QString, QStringList> kinds;
@@ -98,13 +96,16 @@ int main(int argc, char *argv[])
                      static_cast<long long>(order.size() - ShownWarnings));
     if (!result.warnings.isEmpty() && !parser.isSet(QStringLiteral("report")))
         std::fputs("bankc: every warning: --report FILE\n", stderr);
+    for (const QString &line : result.summary)
+        std::printf("%s\n", qUtf8Printable(line));
+    std::fflush(stdout);
+    for (const QString &e : result.errors)
+        std::fprintf(stderr, "bankc: %s\n", qUtf8Printable(e));
     if (!result.ok) {
         std::fprintf(stderr, "bankc: %lld error(s); the database was not changed\n",
                      static_cast<long long>(result.errors.size()));
         return 1;
     }
-    for (const QString &s : result.summary)
-        std::printf("%s\n", qUtf8Printable(s));
     if (!result.warnings.isEmpty())
         std::printf("%lld warning(s)\n", static_cast<long long>(result.warnings.size()));
     return 0;
