@@ -111,7 +111,7 @@ public:
         checkFairness();
         if (m_result.errors.isEmpty()) write();
         m_result.ok = m_result.errors.isEmpty();
-        if (m_result.ok) summarise();
+        summarise();
         return m_result;
     }
 
