@@ -6,6 +6,14 @@
 
 #include <QDir>
 
+namespace {
+
+TdmMain *g_active = nullptr;
+
+} // namespace
+
+TdmMain *TdmMain::active() { return g_active; }
+
 TdmMain::TdmMain(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder) {}
 
 TdmMain::~TdmMain() { DataModuleDestroy(); }
@@ -18,10 +26,16 @@ bool TdmMain::DataModuleCreate()
         return false;
     }
     ChooseServer(IniFile(QDir(m_folder).filePath(AppContext::InstallFileName)));
+    g_active = this;
     return true;
 }
 
-void TdmMain::DataModuleDestroy() { adocLocal.close(); }
+void TdmMain::DataModuleDestroy()
+{
+    if (g_active == this)
+        g_active = nullptr;
+    adocLocal.close();
+}
 
 bool TdmMain::LocalQuery(Query &query, const QString &sql, const QString &mode, bool report,
                          const QVariantList &params)
