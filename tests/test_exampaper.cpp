@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(t.has_value(), !next.isEmpty());
         if (t)
             QCOMPARE(*t, next);
-        QTEST(ExamPaper::useTime(label), "used");
+        QTEST(ExamPaper::useTime(label, 2700), "used");
     }
 
     void gradeRowHoldsTheHandIn()
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(q.asText(u"EmpID"_qs), u"110101200001011234"_qs);
         QCOMPARE(q.asText(u"EmpName"_qs), u"O'Neil 王"_qs);
         QCOMPARE(q.asText(u"SubName"_qs), u"科目四"_qs);
-        QCOMPARE(q.asInt(u"UseTime"_qs), 2699);
+        QCOMPARE(q.asInt(u"UseTime"_qs), 1799); // "科目四" runs 30 minutes
         QCOMPARE(q.asInt(u"Mark"_qs), 90);
         QCOMPARE(q.asText(u"ReferDate"_qs), u"2026-12-15 09:05:07"_qs);
         QVERIFY(!q.asBool(u"IsRefer"_qs));

@@ -1,4 +1,5 @@
 #include "common/MainWindow.h"
+#include "exams/ExamRun.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "media/ScaledPicture.h"
@@ -229,8 +230,8 @@ private Q_SLOTS:
         m.start();
         QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
         m.ctx->practice.CurrentMode = u"模拟考试"_qs;
-        QTimer *clock = m.w->practicePage()->Timer1();
-        clock->start();
+        QTimer *clock = m.w->examRun()->timer();
+        m.w->examRun()->begin(); // a running exam, as the mock exam starts one
         MessageBox::queueAnswer(MessageBox::Answer::No);
         QTest::mouseClick(m.w->header()->sectionButton(u"驾考课堂"_qs)->label(), Qt::LeftButton);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
@@ -253,7 +254,7 @@ private Q_SLOTS:
         m.start();
         QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
         QSignalSpy leaving(m.w.get(), &TfrmMain::pageLeaving);
-        QTimer *clock = m.w->practicePage()->Timer1();
+        QTimer *clock = m.w->examRun()->timer();
         clock->start();
         m.clickMenu(u"键盘设置"_qs);
         QVERIFY(!clock->isActive());

@@ -1,4 +1,5 @@
 #include "common/MainWindow.h"
+#include "exams/ExamRun.h"
 #include "core/Clock.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(e.session().CurrentIndex, 1);
         QCOMPARE(e.m.currentPage(), u"tsSubList"_qs);
         QCOMPARE(e.page()->lblTime()->text(), u"45:00"_qs);
-        QVERIFY(e.page()->Timer1()->isActive());
+        QVERIFY(e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.page()->examRunning());
         QCOMPARE(e.page()->pathTexts().mid(0, 2), (QStringList{u"【小车类】"_qs, u"模拟考试（共计100题）"_qs}));
         e.exam()->Timer1Timer();
@@ -113,7 +114,7 @@ private Q_SLOTS:
         MessageBox::queueAnswer(MessageBox::Answer::No);
         e.m.clickMenu(u"模拟考试"_qs);
         QVERIFY(e.session().CurrentMode.isEmpty());
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
     }
 
     void withoutIdentityTheProfileOpens()
@@ -121,7 +122,7 @@ private Q_SLOTS:
         Exam e(false);
         e.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QCOMPARE(e.grades(), 0);
     }
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
         e.m.click(u"btnRepeatExam"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"确定要交卷？"_qs});
         QVERIFY(e.page()->examRunning());
-        QVERIFY(e.page()->Timer1()->isActive());
+        QVERIFY(e.m.w->examRun()->timer()->isActive());
         QCOMPARE(e.grades(), 0);
 
         Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)));
@@ -156,7 +157,7 @@ private Q_SLOTS:
 
         // The review: handed in, right answers shown, answer buttons off, question 1.
         QVERIFY(e.session().CurrentMode.isEmpty());
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.page()->handedIn());
         QVERIFY(e.page()->btnNewExam()->isVisible());
         QCOMPARE(e.session().CurrentIndex, 1);
@@ -182,7 +183,7 @@ private Q_SLOTS:
         Exam e;
         e.start();
         e.answer(12);
-        e.page()->lblTime()->setText(u"00:01"_qs);
+        e.m.w->examRun()->setSecondsLeft(1);
         // The clock's last tick arrives while "确定要交卷？" waits for an answer.
         MessageBox::setQuestionHook([&](const QString &text) {
             if (text == u"确定要交卷？")
@@ -203,7 +204,7 @@ private Q_SLOTS:
     {
         Exam e;
         e.start();
-        e.page()->lblTime()->setText(u"00:02"_qs);
+        e.m.w->examRun()->setSecondsLeft(2);
         MessageBox::takeShown();
         e.exam()->Timer1Timer();
         QCOMPARE(e.page()->lblTime()->text(), u"00:01"_qs);
@@ -226,11 +227,11 @@ private Q_SLOTS:
         e.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QVERIFY(e.page()->examRunning());
-        QVERIFY(e.page()->Timer1()->isActive());
+        QVERIFY(e.m.w->examRun()->timer()->isActive());
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         e.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(e.session().CurrentMode, u"随机练习"_qs);
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         e.exam()->Timer1Timer(); // a late tick of the old exam changes nothing
         QCOMPARE(e.grades(), 0);
     }
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(e.m.ctx->dmMain.LocalQuery(q, u"DELETE FROM Sub"_qs, u"execute"_qs, true));
         e.start();
         QVERIFY(MessageBox::takeShownTexts().contains(u"没有相关试题，请重新选择！"_qs));
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.session().CurrentMode.isEmpty());
         QCOMPARE(e.m.currentPage(), u"tsSelectCarType"_qs);
         e.exam()->Timer1Timer();

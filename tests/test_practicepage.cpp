@@ -1,4 +1,5 @@
 #include "common/MainWindow.h"
+#include "exams/ExamRun.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
@@ -515,11 +516,13 @@ private Q_SLOTS:
 
         // While a mock exam runs a wrong answer is not told apart.
         p.page()->SetModeLayout(u"模拟考试"_qs);
-        p.page()->Timer1()->stop();
+        p.m.w->examRun()->begin();
+        p.m.w->examRun()->timer()->stop();
         QApplication::processEvents();
         image = grid->viewport()->grab().toImage();
         QCOMPARE(pixel(image, grid->cellRect(2)), moneyGreen);
         QVERIFY(!hasRedText(image, grid->cellRect(2)));
+        p.m.w->examRun()->end();
         p.page()->SetModeLayout(u"顺序练习"_qs);
 
         // A click past the last number disables answering and moving until a number is clicked.
@@ -682,18 +685,18 @@ private Q_SLOTS:
         p.start();
         p.m.clickMenu(u"顺序练习"_qs);
         p.session().CurrentMode = u"模拟考试"_qs;
-        p.page()->Timer1()->start();
+        p.m.w->examRun()->begin();
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
-        QVERIFY(p.page()->Timer1()->isActive());
+        QVERIFY(p.m.w->examRun()->timer()->isActive());
         QCOMPARE(p.page()->pathTexts().value(1), u"顺序练习（共计6题）"_qs);
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(p.session().CurrentMode, u"随机练习"_qs);
-        QVERIFY(!p.page()->Timer1()->isActive());
+        QVERIFY(!p.m.w->examRun()->timer()->isActive());
         QCOMPARE(p.m.find<PathBar>(u"pbMainPath"_qs)->entries(),
                  (QStringList{u"【小车类】"_qs, u"随机练习（共计6题）"_qs}));
     }
@@ -716,7 +719,7 @@ private Q_SLOTS:
         p.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(MessageBox::takeShownTexts().value(0), u"是否要退出正在进行的模拟考试？"_qs);
         QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
-        QVERIFY(p.page()->Timer1()->isActive());
+        QVERIFY(p.m.w->examRun()->timer()->isActive());
 
         // Still an exam: a right answer does not move on, and leaving asks again.
         const QString right = Codec::CodeToStr(p.session().current().SubAnswer);

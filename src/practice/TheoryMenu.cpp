@@ -5,6 +5,7 @@
 #include "PracticePage.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "exams/ExamRun.h"
 #include "shell/KeyboardSetPage.h"
 #include "shell/MenuColumn.h"
 #include "shell/TfrmMain.h"
@@ -56,7 +57,7 @@ void TheoryMenu::tb1aClick(QToolButton *entry)
     AppContext &ctx = m_frame.context();
     PracticeSession &session = ctx.practice;
     PracticePage *practice = m_frame.practicePage();
-    const bool leftExam = session.CurrentMode == PracticeModes::MockExam;
+    const bool leftExam = m_frame.examRun()->isRunning();
     if (leftExam) {
         if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), &m_frame))
             return;

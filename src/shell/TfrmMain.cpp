@@ -7,6 +7,7 @@
 #include "UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "media/MediaUtils.h"
 #include "media/ScaledPicture.h"
@@ -143,7 +144,17 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
             [this] { m_theoryMenu->click(QStringLiteral("题库选择")); });
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);
-    m_mockExam = new MockExam(*this);
+    m_examRun = new ExamRun(m_context, this);
+    m_mockExam = new MockExam(m_context, *m_examRun, *m_practicePage, this);
+    connect(m_mockExam, &MockExam::pageWanted, this, [this] { showPage(m_practicePage); });
+    connect(m_mockExam, &MockExam::paperMissing, this,
+            [this] { m_theoryMenu->click(QStringLiteral("题库选择")); });
+    connect(m_mockExam, &MockExam::newPaperWanted, this,
+            [this] { m_theoryMenu->click(PracticeModes::MockExam); });
+    m_theoryMenu->startMockExam = [this] {
+        LeavePage();
+        m_mockExam->start();
+    };
     FormCreate();
 }
 
@@ -229,10 +240,9 @@ void TfrmMain::FormShow()
 
 void TfrmMain::imgWebSchoolClick(const QString &section)
 {
-    PracticeSession &session = m_context.practice;
-    if (session.CurrentMode == PracticeModes::MockExam) {
+    if (m_examRun->isRunning()) {
         if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        session.CurrentMode.clear();
+        m_context.practice.CurrentMode.clear();
     }
     ShowSection(section);
 }
@@ -276,7 +286,7 @@ void TfrmMain::ShowSection(const QString &name)
 
 void TfrmMain::LeavePage()
 {
-    m_practicePage->Timer1()->stop();
+    m_examRun->end();
     Q_EMIT pageLeaving();
 }
 

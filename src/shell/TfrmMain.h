@@ -4,6 +4,7 @@
 
 class AppContext;
 class BankSelectPage;
+class ExamRun;
 class HeaderPanel;
 class KeyboardSetPage;
 class MenuColumn;
@@ -29,6 +30,8 @@ public:
     HeaderPanel *header() const { return m_pnlHead; }
     TheoryMenu *theoryMenu() const { return m_theoryMenu; }
     MockExam *mockExam() const { return m_mockExam; }
+    // The exam run every exam screen binds to.
+    ExamRun *examRun() const { return m_examRun; }
     MenuColumn *menuColumn(int section) const; // 1 theory, 2 driving class, 3 learner
 
     // Content pages by object name ("tsMainPage", "tsList", ...). Pages of later work are
@@ -84,6 +87,7 @@ private:
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
     TheoryMenu *m_theoryMenu = nullptr;
+    ExamRun *m_examRun = nullptr;
     MockExam *m_mockExam = nullptr;
     BankSelectPage *m_bankSelectPage = nullptr;
     PracticePage *m_practicePage = nullptr;
