@@ -745,17 +745,16 @@ private Q_SLOTS:
         ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
         p.m.ctx->ReadDriverInfo();
         QTest::mouseClick(p.m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
-        int started = 0;
-        p.m.w->theoryMenu()->startMockExam = [&] { ++started; };
+        QSignalSpy confirmed(p.m.w->theoryMenu(), &TheoryMenu::mockExamConfirmed);
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(MessageBox::takeShownTexts(),
                  QStringList{u"确认以下学员信息：\n身份证号：110101199001011234\n姓名：张三\n"
                              u"以上学员信息是否正确？"_qs});
-        QCOMPARE(started, 0);
+        QCOMPARE(confirmed.size(), 0);
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(started, 1);
+        QCOMPARE(confirmed.size(), 1);
     }
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+
+#include <functional>
 
 class AppContext;
 class BankSelectPage;
@@ -16,7 +19,9 @@ class QToolButton;
 class TheoryMenu;
 
 // The main window: a frame of header, left menu and content pages. Each page is its own
-// widget class; the frame switches them and runs the clean-up before a page changes.
+// widget class and reports with signals; the frame connects them, switches pages, runs the
+// clean-up before a page changes and dispatches every left-menu entry through one table
+// (entry → page or action).
 class TfrmMain : public QWidget
 {
     Q_OBJECT
@@ -29,6 +34,12 @@ public:
     QStackedWidget *pcMenu() const { return m_pcMenu; }
     HeaderPanel *header() const { return m_pnlHead; }
     TheoryMenu *theoryMenu() const { return m_theoryMenu; }
+    // Clicks the left-menu entry with that caption (blanks around it ignored); false, with a
+    // warning, when no entry has it.
+    bool clickEntry(const QString &caption);
+    QToolButton *menuEntryButton(const QString &caption) const;
+    // Gives a menu entry ("tb2a") its action; without one an entry shows its page.
+    void setMenuAction(const QString &entryName, std::function<void()> action);
     MockExam *mockExam() const { return m_mockExam; }
     // The exam run every exam screen binds to.
     ExamRun *examRun() const { return m_examRun; }
@@ -74,8 +85,8 @@ private:
     void FormDestroy();
     bool FormKeyUp(int key);
     void imgWebSchoolClick(const QString &section);
-    void tb2aClick(QToolButton *entry);
-    void tb3aClick(QToolButton *entry);
+    // The one dispatcher of the left menus.
+    void menuEntryClick(QToolButton *entry);
 
     AppContext &m_context;
     bool m_firstShow = true;
@@ -86,6 +97,7 @@ private:
     QStackedWidget *m_pcMain = nullptr;
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
+    QHash<QString, std::function<void()>> m_menuActions;
     TheoryMenu *m_theoryMenu = nullptr;
     ExamRun *m_examRun = nullptr;
     MockExam *m_mockExam = nullptr;
