@@ -71,8 +71,10 @@ struct Practice
         else
             answer(right == u"A" ? u"btnB"_qs : u"btnA"_qs);
     }
+    // A whole key stroke on the page: press and release.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const
     {
+        QTest::keyPress(page()->sgSubList(), k, mods);
         QTest::keyRelease(page()->sgSubList(), k, mods);
     }
 };

@@ -7,6 +7,8 @@
 #include "core/MessageBox.h"
 #include "practice/QuestionSet.h"
 
+#include <QSet>
+
 namespace ExamPaper {
 
 namespace {
@@ -15,15 +17,17 @@ const QString Open = QStringLiteral("open");
 const QString Execute = QStringLiteral("execute");
 const char *const CurColumns[3] = {"JudgeCurCount", "OneCurCount", "MoreCurCount"};
 
-QString draw(int chapter, int format, int count)
+// A random draw of unused questions; `exclude` is an extra condition on s.SubID.
+QString draw(int chapter, int format, int count, const QString &exclude = {})
 {
     return QStringLiteral("SELECT SubID FROM (SELECT s.SubID FROM Sub s WHERE s.ChapterID = %1 "
                           "AND s.SubFormatID = %2 AND s.IsSurplus = false AND s.SubID NOT IN "
-                          "(SELECT f.SubID FROM FinishedSub f WHERE f.ChapterID = %1) "
+                          "(SELECT f.SubID FROM FinishedSub f WHERE f.ChapterID = %1)%4 "
                           "ORDER BY rnd(s.SubID) LIMIT %3)")
         .arg(chapter)
         .arg(format)
-        .arg(count);
+        .arg(count)
+        .arg(exclude);
 }
 
 } // namespace
@@ -64,19 +68,29 @@ QList<TChapter> quotaRows(AppContext &ctx)
 
 QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId)
 {
-    QStringList parts;
+    QStringList quota;
     for (const TChapter &c : rows) {
         const int counts[3] = {c.JudgeCount, c.OneCount, c.MoreCount};
         for (int f = 0; f < 3; ++f)
-            if (counts[f] > 0) parts << draw(c.ChapterID, f + 1, counts[f]);
+            if (counts[f] > 0) quota << draw(c.ChapterID, f + 1, counts[f]);
     }
+    // The regional extras draw from what the quota draw left; the quota draw is evaluated
+    // once (materialized), so the extras see the same questions the paper holds.
+    const QString left =
+        quota.isEmpty() ? QString() : QStringLiteral(" AND s.SubID NOT IN (SELECT SubID FROM q)");
+    QStringList parts;
+    if (!quota.isEmpty()) parts << QStringLiteral("SELECT SubID FROM q");
     const RegionalExtra x = regionalExtra(areaId, subjectId);
-    if (x.judge > 0) parts << draw(x.chapter, 1, x.judge);
-    if (x.single > 0) parts << draw(x.chapter, 2, x.single);
+    if (x.judge > 0) parts << draw(x.chapter, 1, x.judge, left);
+    if (x.single > 0) parts << draw(x.chapter, 2, x.single, left);
     if (parts.isEmpty()) return {};
-    return QStringLiteral("SELECT s.* FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(
-               ") d INNER JOIN Sub s ON s.SubID = d.SubID ORDER BY s.SubFormatID, s.ChapterID");
+    const QString with = quota.isEmpty()
+                             ? QString()
+                             : QStringLiteral("WITH q AS MATERIALIZED (") +
+                                   quota.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ");
+    return with + QStringLiteral("SELECT s.* FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") d INNER JOIN Sub s ON s.SubID = d.SubID ORDER BY s.SubFormatID, "
+                          "s.ChapterID");
 }
 
 bool GeneratePaper(AppContext &ctx)
@@ -122,9 +136,12 @@ void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents)
           "DROP TABLE FinishedSubTemp"})
         dm.LocalQuery(cmd, QString::fromLatin1(sql), Execute, false);
     const TSubList list = ctx.practice.SubList; // the loop may process events
+    QSet<qint32> recorded;                      // each question once
     for (qsizetype i = 1; i < list.size(); ++i) {
         if (processEvents) processEvents();
         const TSub &q = list.at(i);
+        if (recorded.contains(q.SubID)) continue;
+        recorded.insert(q.SubID);
         dm.LocalQuery(
             cmd,
             QStringLiteral(

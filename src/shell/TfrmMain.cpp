@@ -415,13 +415,20 @@ void TfrmMain::OpenNamedURL(const QString &name)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window previews every key released inside it, as the page's answer keys need.
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+    // The window previews every key released inside it, as the page's answer keys need. A key
+    // acts only when its press came to this window too: the Enter that answered a message
+    // box is released here but was pressed there.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
         auto *e = static_cast<QKeyEvent *>(event);
-        if (!e->isAutoRepeat() &&
-            FormKeyUp(KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier)))
+        const int key = KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
+        if (e->isAutoRepeat() || key == 0) return QWidget::eventFilter(watched, event);
+        if (type == QEvent::KeyPress) {
+            m_pressedKeys.insert(key);
+        } else if (m_pressedKeys.remove(key) && FormKeyUp(key)) {
             return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -98,6 +99,7 @@ private:
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
     QHash<QString, std::function<void()>> m_menuActions;
+    QSet<int> m_pressedKeys; // keys pressed inside this window and not yet released
     TheoryMenu *m_theoryMenu = nullptr;
     ExamRun *m_examRun = nullptr;
     MockExam *m_mockExam = nullptr;
