@@ -12,6 +12,7 @@
 #include "shell/SectionButton.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -249,6 +250,91 @@ private Q_SLOTS:
         e.exam()->Timer1Timer();
         e.exam()->btnRepeatExamClick();
         QCOMPARE(e.grades(), 0);
+    }
+
+    void handInQuestionCountsTheUnanswered_data()
+    {
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("none answered") << 0 << u"还有12题未答，确定要交卷？"_qs;
+        QTest::newRow("one left") << 11 << u"还有1题未答，确定要交卷？"_qs;
+        QTest::newRow("all answered") << 12 << u"确定要交卷？"_qs;
+    }
+    void handInQuestionCountsTheUnanswered()
+    {
+        QFETCH(int, answered);
+        Exam e;
+        e.start();
+        for (int i = 1; i <= answered; ++i)
+            e.session().judgeAt(i, u"对"_qs, false);
+        MessageBox::takeShown();
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        e.m.click(u"btnRepeatExam"_qs);
+        QTEST(MessageBox::takeShownTexts().value(0), "question");
+        QVERIFY(e.page()->examRunning());
+        QCOMPARE(e.grades(), 0);
+    }
+
+    void timeUpWhileABoxIsOpenGradesOnceAfterItCloses()
+    {
+        Exam e;
+        e.start();
+        e.m.w->examRun()->setSecondsLeft(1);
+        QMessageBox box(QMessageBox::Question, u"信息"_qs, u"是否要退出正在进行的模拟考试？"_qs,
+                        QMessageBox::Yes | QMessageBox::No, e.m.w.get());
+        int resultsWhileOpen = -1;
+        QTimer::singleShot(0, &box, [&] {
+            e.exam()->Timer1Timer(); // the last second runs out while the box waits
+            resultsWhileOpen = e.results.size();
+        });
+        box.exec();
+        QCOMPARE(resultsWhileOpen, 0); // no dialog over a box still running its loop
+        QCOMPARE(e.grades(), 1);       // but graded at once
+        QTRY_COMPARE(e.results.size(), 1);
+        QVERIFY(e.page()->handedIn());
+        QCOMPARE(e.lastGrade().asInt(u"UseTime"_qs), 2699);
+        e.exam()->Timer1Timer();
+        e.exam()->btnRepeatExamClick();
+        QCOMPARE(e.grades(), 1);
+    }
+
+    void timeUpWhileTheMenuAsksGradesOnce()
+    {
+        Exam e;
+        e.start();
+        e.answer(12);
+        e.m.w->examRun()->setSecondsLeft(1);
+        MessageBox::setQuestionHook([&](const QString &text) {
+            if (text == u"是否要退出正在进行的模拟考试？") e.exam()->Timer1Timer();
+        });
+        MessageBox::queueAnswer(MessageBox::Answer::No); // as Esc on the box
+        e.m.clickMenu(u"随机练习"_qs);
+        MessageBox::setQuestionHook(nullptr);
+        QCOMPARE(e.grades(), 1);
+        QCOMPARE(e.lastGrade().asInt(u"Mark"_qs), 12);
+        QCOMPARE(e.results.size(), 1);
+        QVERIFY(e.page()->handedIn());
+        QVERIFY(e.session().CurrentMode.isEmpty());
+    }
+
+    void subjectFourRunsThirtyMinutesAtTwoPoints()
+    {
+        Exam e;
+        IniFile(e.m.settingsPath()).writeInteger(u"DriverInfo"_qs, u"SubSubID"_qs, 3);
+        e.m.ctx->ReadDriverInfo();
+        e.start();
+        QVERIFY(e.session().count() > 0);
+        QCOMPARE(e.page()->lblTime()->text(), u"30:00"_qs);
+        QCOMPARE(e.page()->pathTexts().value(1), u"模拟考试（共计50题）"_qs);
+        e.exam()->Timer1Timer();
+        QCOMPARE(e.page()->lblTime()->text(), u"29:59"_qs);
+        e.answer(e.session().count());
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        e.m.click(u"btnRepeatExam"_qs);
+        QCOMPARE(e.grades(), 1);
+        QCOMPARE(e.lastGrade().asInt(u"Mark"_qs), 2 * e.session().count());
+        QCOMPARE(e.lastGrade().asInt(u"UseTime"_qs), 1);
+        QCOMPARE(e.lastGrade().asText(u"SubName"_qs), u"科目四"_qs);
     }
 
     void passingResultShowsTheHappyTexts()
