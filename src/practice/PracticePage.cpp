@@ -152,7 +152,7 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     answerRow->addWidget(m_lblSubResultMark);
     answerRow->addStretch(1);
     m_lblTimeHint = label(QStringLiteral("lblTimeHint"), QStringLiteral("剩余时间："), panel);
-    m_lblTime = label(QStringLiteral("lblTime"), QStringLiteral("45:00"), panel);
+    m_lblTime = label(QStringLiteral("lblTime"), QString(), panel); // the exam run's clock
     m_lblTime->setFont(UiFonts::songti(21, true));
     m_lblTime->setStyleSheet(QStringLiteral("color: #c00000;"));
     answerRow->addWidget(m_lblTimeHint);
