@@ -69,8 +69,11 @@ int ExamRun::useTime() const
 int ExamRun::unanswered() const
 {
     int n = 0;
-    for (int i = 1; i <= count(); ++i)
-        n += paper().at(i).MyAnswer.isEmpty() && !paper().at(i).Ticked ? 1 : 0;
+    for (int i = 1; i <= count(); ++i) {
+        const TSub &q = paper().at(i);
+        // Pending ticks are the answer the hand-in will take.
+        n += q.Ticked.value_or(q.MyAnswer).isEmpty() ? 1 : 0;
+    }
     return n;
 }
 

@@ -420,6 +420,9 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     // box is released here but was pressed there.
     const QEvent::Type type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() != this)
+        m_pressedKeys.clear(); // a key another window saw is no longer a stroke of this one
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
         auto *e = static_cast<QKeyEvent *>(event);
         const int key = KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
