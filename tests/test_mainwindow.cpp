@@ -265,6 +265,47 @@ private Q_SLOTS:
         QVERIFY(m.find<QToolButton>(u"tb1i"_qs)->isHidden()); // " 模拟驾驶" never shows
     }
 
+    void menuEntriesOpenTheirPagesThroughTheTable_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("交通法规") << u"驾考课堂"_qs << u"交通法规"_qs << u"tsList"_qs;
+        QTest::newRow("交警手势") << u"驾考课堂"_qs << u"交警手势"_qs << u"tsShowImage"_qs;
+        QTest::newRow("考试指南") << u"驾考课堂"_qs << u"考试指南"_qs << u"tsList"_qs;
+        QTest::newRow("个人信息") << u"学员信息"_qs << u"个人信息"_qs << u"tsEmpInfo"_qs;
+        QTest::newRow("我的成绩") << u"学员信息"_qs << u"我的成绩"_qs << u"tsGradeQuery"_qs;
+        QTest::newRow("驾校后台") << u"学员信息"_qs << u"驾校后台"_qs << u"tsSchoolLogin"_qs;
+    }
+    void menuEntriesOpenTheirPagesThroughTheTable()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, caption);
+        QFETCH(QString, page);
+        MainWindow m;
+        m.start();
+        QTest::mouseClick(m.w->header()->sectionButton(section)->label(), Qt::LeftButton);
+        // A page put in by name is the one its entry opens.
+        auto *replacement = new QWidget;
+        m.w->setPage(page, replacement);
+        QVERIFY(m.w->clickEntry(caption));
+        QCOMPARE(m.w->pcMain()->currentWidget(), replacement);
+        QCOMPARE(m.currentPage(), page);
+        QCOMPARE(m.w->menuColumn(section == u"驾考课堂" ? 2 : 3)->selected(),
+                 m.w->menuEntryButton(u" "_qs + caption));
+    }
+
+    void aCaptionNoEntryHasIsReported()
+    {
+        MainWindow m;
+        m.start();
+        const QString before = m.currentPage();
+        QTest::ignoreMessage(QtWarningMsg, "no menu entry 随即练习");
+        QVERIFY(!m.w->clickEntry(u"随即练习"_qs));
+        QCOMPARE(m.currentPage(), before);
+        QVERIFY(!m.w->menuEntryButton(u"随即练习"_qs));
+    }
+
     void theWindowFollowsADragOnTheHeader()
     {
         MainWindow m;
