@@ -6,6 +6,7 @@
 #include "core/Codec.h"
 #include "core/MessageBox.h"
 #include "practice/QuestionSet.h"
+#include "study/StudyLog.h"
 
 namespace ExamPaper {
 
@@ -171,14 +172,18 @@ int useTime(const QString &label)
 bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel)
 {
     const TDriverInfo &d = ctx.DriverInfo;
+    const QDateTime now = Clock::now();
     Query cmd;
-    return ctx.dmMain.LocalQuery(
+    const bool saved = ctx.dmMain.LocalQuery(
         cmd,
         QStringLiteral("INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
                        "VALUES (?, ?, ?, ?, ?, ?, false)"),
         Execute, true,
         {d.ID, d.Name, d.SubSubID == 1 ? QStringLiteral("科目一") : QStringLiteral("科目四"), useTime(timeLabel),
-         score, Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+         score, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    // The study history keeps the exam after its grade row is uploaded and deleted.
+    StudyLog::recordExam(ctx.dmMain, d.SubSubID, ctx.practice.CurrentMode, score, useTime(timeLabel), now);
+    return saved;
 }
 
 } // namespace ExamPaper
