@@ -26,14 +26,13 @@ double beta(Engine &rng, double a, double b)
 }
 
 // Chance that the sum of the cells' binomials reaches need right answers.
-double passChance(const QList<Cell> &cells, const std::vector<double> &p, int need, std::vector<double> &dist,
-                  std::vector<double> &next)
+double passChance(const QList<Cell> &cells, const std::vector<double> &p, int need,
+                  std::vector<double> &dist, std::vector<double> &next)
 {
     dist.assign(1, 1.0);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const int n = cells.at(i).drawn;
-        if (n <= 0)
-            continue;
+        if (n <= 0) continue;
         const double q = std::clamp(p[i], 1e-9, 1 - 1e-9);
         // Binomial(n, q) by the ratio of consecutive terms.
         std::vector<double> pmf(n + 1);
@@ -54,7 +53,8 @@ double passChance(const QList<Cell> &cells, const std::vector<double> &p, int ne
 
 } // namespace
 
-Estimate estimate(const QList<Cell> &cells, int pointsPerQuestion, int passMark, std::uint64_t seed, int draws)
+Estimate estimate(const QList<Cell> &cells, int pointsPerQuestion, int passMark, std::uint64_t seed,
+                  int draws)
 {
     Estimate e;
     e.pointsPerQuestion = std::max(pointsPerQuestion, 1);
@@ -67,8 +67,7 @@ Estimate estimate(const QList<Cell> &cells, int pointsPerQuestion, int passMark,
         chapter[c.chapterId].first += c.right;
         chapter[c.chapterId].second += c.answered;
     }
-    if (e.questions == 0 || draws <= 0)
-        return e;
+    if (e.questions == 0 || draws <= 0) return e;
     const int need = (passMark + e.pointsPerQuestion - 1) / e.pointsPerQuestion;
     Engine rng(seed);
     std::vector<double> p(cells.size()), dist, next, chances;
@@ -80,8 +79,10 @@ Estimate estimate(const QList<Cell> &cells, int pointsPerQuestion, int passMark,
             // The cell's prior mean: the chapter's other forms, pulled to the overall level.
             const auto [cr, ca] = chapter.value(c.chapterId);
             const double otherRight = cr - c.right, otherAnswered = ca - c.answered;
-            const double mean = (PriorWeight * overall + otherRight) / (PriorWeight + otherAnswered);
-            p[i] = beta(rng, PriorWeight * mean + c.right, PriorWeight * (1 - mean) + (c.answered - c.right));
+            const double mean =
+                (PriorWeight * overall + otherRight) / (PriorWeight + otherAnswered);
+            p[i] = beta(rng, PriorWeight * mean + c.right,
+                        PriorWeight * (1 - mean) + (c.answered - c.right));
         }
         chances.push_back(passChance(cells, p, need, dist, next));
     }
@@ -99,8 +100,7 @@ QList<Cell> composition(AppContext &ctx)
 {
     QList<Cell> cells;
     auto add = [&](int chapterId, int form, int n) {
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         for (Cell &c : cells)
             if (c.chapterId == chapterId && c.form == form) {
                 c.drawn += n;
@@ -129,7 +129,8 @@ QList<Cell> composition(AppContext &ctx)
 Estimate estimate(AppContext &ctx)
 {
     const std::uint64_t seed = (std::uint64_t(Random::next()) << 32) | Random::next();
-    return estimate(composition(ctx), ctx.DriverInfo.SubSubID == 3 ? 2 : 1, ExamPaper::PassMark, seed);
+    return estimate(composition(ctx), ctx.DriverInfo.SubSubID == 3 ? 2 : 1, ExamPaper::PassMark,
+                    seed);
 }
 
 } // namespace Readiness

@@ -31,10 +31,10 @@ struct Cell
 
 struct Estimate
 {
-    double probability = 0; // of at least passMark points
+    double probability = 0;   // of at least passMark points
     double low = 0, high = 0; // the middle 80% of the draws
-    int answered = 0;        // distinct questions the estimate rests on
-    int questions = 0;       // per paper
+    int answered = 0;         // distinct questions the estimate rests on
+    int questions = 0;        // per paper
     int pointsPerQuestion = 1;
 };
 

@@ -28,6 +28,7 @@ struct Answer
 ReviewSchedule::Outcome recordAnswer(TdmMain &dm, const Answer &answer);
 
 // Stores one handed-in exam ("模拟考试" or the simulation's mode name) for the history.
-bool recordExam(TdmMain &dm, int subjectId, const QString &kind, int mark, int useTime, const QDateTime &when);
+bool recordExam(TdmMain &dm, int subjectId, const QString &kind, int mark, int useTime,
+                const QDateTime &when);
 
 } // namespace StudyLog

@@ -17,16 +17,18 @@ QList<FormCount> formCounts(TdmMain &dm)
     QList<FormCount> r;
     Query q;
     // The latest answer of each question: the row with its largest AnswerID.
-    if (!dm.LocalQuery(q,
-                       QStringLiteral(
-                           "SELECT s.ChapterID, s.SubFormatID, COUNT(*) AS questions, COUNT(l.SubID) AS seen, "
-                           "TOTAL(l.IsRight) AS nright FROM Sub s LEFT JOIN (SELECT SubID, IsRight, "
-                           "MAX(AnswerID) FROM AnswerLog GROUP BY SubID) l ON l.SubID = s.SubID "
-                           "WHERE s.IsSurplus = false GROUP BY s.ChapterID, s.SubFormatID"),
-                       Open, false))
+    if (!dm.LocalQuery(
+            q,
+            QStringLiteral(
+                "SELECT s.ChapterID, s.SubFormatID, COUNT(*) AS questions, COUNT(l.SubID) AS seen, "
+                "TOTAL(l.IsRight) AS nright FROM Sub s LEFT JOIN (SELECT SubID, IsRight, "
+                "MAX(AnswerID) FROM AnswerLog GROUP BY SubID) l ON l.SubID = s.SubID "
+                "WHERE s.IsSurplus = false GROUP BY s.ChapterID, s.SubFormatID"),
+            Open, false))
         return r;
     for (; !q.eof(); q.next())
-        r.append(FormCount{q.asInt(QStringLiteral("ChapterID")), q.asInt(QStringLiteral("SubFormatID")),
+        r.append(FormCount{q.asInt(QStringLiteral("ChapterID")),
+                           q.asInt(QStringLiteral("SubFormatID")),
                            q.asInt(QStringLiteral("questions")), q.asInt(QStringLiteral("seen")),
                            q.asInt(QStringLiteral("nright"))});
     return r;
@@ -36,20 +38,22 @@ Progress load(TdmMain &dm, const TDriverInfo &driver)
 {
     Progress p;
     Query q;
-    if (dm.LocalQuery(q,
-                      QStringLiteral("SELECT s.ChapterID, s.ChapterMark, s.ChapterName FROM Chapter s WHERE ") +
-                          QuestionSet::bankCondition(driver) + QStringLiteral(" ORDER BY s.ChapterID"),
-                      Open, false))
+    if (dm.LocalQuery(
+            q,
+            QStringLiteral(
+                "SELECT s.ChapterID, s.ChapterMark, s.ChapterName FROM Chapter s WHERE ") +
+                QuestionSet::bankCondition(driver) + QStringLiteral(" ORDER BY s.ChapterID"),
+            Open, false))
         for (; !q.eof(); q.next())
-            p.chapters.append(Chapter{q.asInt(QStringLiteral("ChapterID")), q.asText(QStringLiteral("ChapterMark")),
+            p.chapters.append(Chapter{q.asInt(QStringLiteral("ChapterID")),
+                                      q.asText(QStringLiteral("ChapterMark")),
                                       q.asText(QStringLiteral("ChapterName"))});
     QHash<int, qsizetype> at;
     for (qsizetype i = 0; i < p.chapters.size(); ++i)
         at.insert(p.chapters.at(i).chapterId, i);
     for (const FormCount &f : formCounts(dm)) {
         const auto it = at.constFind(f.chapterId);
-        if (it == at.constEnd())
-            continue;
+        if (it == at.constEnd()) continue;
         Chapter &c = p.chapters[*it];
         c.questions += f.questions;
         c.seen += f.seen;
@@ -59,25 +63,31 @@ Progress load(TdmMain &dm, const TDriverInfo &driver)
         p.right += f.right;
     }
 
-    const QString subName = driver.SubSubID == 3 ? QStringLiteral("科目四") : QStringLiteral("科目一");
-    if (dm.LocalQuery(q,
-                      QStringLiteral("SELECT COUNT(*) AS n, TOTAL(CASE WHEN Mode = ? THEN 0 ELSE Seconds END) AS t "
-                                     "FROM AnswerLog WHERE SubjectID = ?"),
-                      Open, false, {QuestionSet::MockExamMode, driver.SubSubID})) {
+    const QString subName =
+        driver.SubSubID == 3 ? QStringLiteral("科目四") : QStringLiteral("科目一");
+    if (dm.LocalQuery(
+            q,
+            QStringLiteral(
+                "SELECT COUNT(*) AS n, TOTAL(CASE WHEN Mode = ? THEN 0 ELSE Seconds END) AS t "
+                "FROM AnswerLog WHERE SubjectID = ?"),
+            Open, false, {QuestionSet::MockExamMode, driver.SubSubID})) {
         p.answers = q.asInt(QStringLiteral("n"));
         p.practiceSeconds = q.asInt64(QStringLiteral("t"));
     }
     // The history keeps exams after their grade rows were uploaded and deleted; grade rows
     // from before the history existed join in.
-    if (dm.LocalQuery(q,
-                      QStringLiteral("SELECT TakenAt, Mark, UseTime, Kind FROM ExamHistory WHERE SubjectID = ? "
-                                     "UNION ALL SELECT g.ReferDate, g.Mark, g.UseTime, '' FROM EmpGrade g "
-                                     "WHERE g.SubName = ? AND NOT EXISTS (SELECT 1 FROM ExamHistory h WHERE "
-                                     "h.SubjectID = ? AND h.TakenAt = g.ReferDate AND h.Mark = g.Mark) "
-                                     "ORDER BY 1"),
-                      Open, false, {driver.SubSubID, subName, driver.SubSubID}))
+    if (dm.LocalQuery(
+            q,
+            QStringLiteral(
+                "SELECT TakenAt, Mark, UseTime, Kind FROM ExamHistory WHERE SubjectID = ? "
+                "UNION ALL SELECT g.ReferDate, g.Mark, g.UseTime, '' FROM EmpGrade g "
+                "WHERE g.SubName = ? AND NOT EXISTS (SELECT 1 FROM ExamHistory h WHERE "
+                "h.SubjectID = ? AND h.TakenAt = g.ReferDate AND h.Mark = g.Mark) "
+                "ORDER BY 1"),
+            Open, false, {driver.SubSubID, subName, driver.SubSubID}))
         for (; !q.eof(); q.next()) {
-            Exam e{QDateTime::fromString(q.asText(QStringLiteral("TakenAt")), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            Exam e{QDateTime::fromString(q.asText(QStringLiteral("TakenAt")),
+                                         QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                    q.asInt(QStringLiteral("Mark")), q.asInt(QStringLiteral("UseTime")),
                    q.asText(QStringLiteral("Kind"))};
             p.examSeconds += e.useTime;

@@ -42,10 +42,10 @@ struct Progress
 {
     QList<Chapter> chapters; // of the current bank, by chapter
     int questions = 0, seen = 0, right = 0;
-    int answers = 0;             // judged answers of the subject, every repeat counted
-    qint64 practiceSeconds = 0;  // sum of the answers' times (each capped), exams excluded
-    qint64 examSeconds = 0;      // sum of the exams' used times
-    QList<Exam> exams;           // of the subject, oldest first
+    int answers = 0;            // judged answers of the subject, every repeat counted
+    qint64 practiceSeconds = 0; // sum of the answers' times (each capped), exams excluded
+    qint64 examSeconds = 0;     // sum of the exams' used times
+    QList<Exam> exams;          // of the subject, oldest first
 };
 
 QList<FormCount> formCounts(TdmMain &dm);

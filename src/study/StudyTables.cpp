@@ -45,6 +45,9 @@ CREATE TABLE IF NOT EXISTS ExamHistory (
 
 } // namespace
 
-bool ensure(Database &db) { return db.isOpen() && db.runScript(QString::fromLatin1(Schema)); }
+bool ensure(Database &db)
+{
+    return db.isOpen() && db.runScript(QString::fromLatin1(Schema));
+}
 
 } // namespace StudyTables

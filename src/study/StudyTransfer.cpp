@@ -39,46 +39,68 @@ const QList<Table> &tables()
 {
     static const QList<Table> list = {
         {QStringLiteral("answers"),
-         QStringLiteral("SELECT SubID, SubjectID, Mode, IsRight, AnsweredAt, Seconds FROM AnswerLog ORDER BY AnswerID"),
-         QStringLiteral("INSERT INTO AnswerLog (SubID, SubjectID, Mode, IsRight, AnsweredAt, Seconds) VALUES (?, ?, ?, ?, ?, ?)"),
-         {{QStringLiteral("subId"), QMetaType::Int}, {QStringLiteral("subjectId"), QMetaType::Int},
-          {QStringLiteral("mode"), QMetaType::QString}, {QStringLiteral("right"), QMetaType::Bool},
-          {QStringLiteral("at"), QMetaType::QString}, {QStringLiteral("seconds"), QMetaType::Int}},
+         QStringLiteral("SELECT SubID, SubjectID, Mode, IsRight, AnsweredAt, Seconds FROM "
+                        "AnswerLog ORDER BY AnswerID"),
+         QStringLiteral("INSERT INTO AnswerLog (SubID, SubjectID, Mode, IsRight, AnsweredAt, "
+                        "Seconds) VALUES (?, ?, ?, ?, ?, ?)"),
+         {{QStringLiteral("subId"), QMetaType::Int},
+          {QStringLiteral("subjectId"), QMetaType::Int},
+          {QStringLiteral("mode"), QMetaType::QString},
+          {QStringLiteral("right"), QMetaType::Bool},
+          {QStringLiteral("at"), QMetaType::QString},
+          {QStringLiteral("seconds"), QMetaType::Int}},
          QStringLiteral("DELETE FROM AnswerLog")},
         {QStringLiteral("sequential"),
          QStringLiteral("SELECT SubID, MyAnswer, SubjectID FROM LastOrderSub ORDER BY rowid"),
          QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) VALUES (?, ?, ?)"),
-         {{QStringLiteral("subId"), QMetaType::Int}, {QStringLiteral("answer"), QMetaType::QString},
+         {{QStringLiteral("subId"), QMetaType::Int},
+          {QStringLiteral("answer"), QMetaType::QString},
           {QStringLiteral("subjectId"), QMetaType::Int}},
          QStringLiteral("DELETE FROM LastOrderSub")},
-        {QStringLiteral("wrongBook"), QStringLiteral("SELECT SubID FROM Sub WHERE WrongMark = true ORDER BY SubID"),
+        {QStringLiteral("wrongBook"),
+         QStringLiteral("SELECT SubID FROM Sub WHERE WrongMark = true ORDER BY SubID"),
          QStringLiteral("UPDATE Sub SET WrongMark = true WHERE SubID = ?"),
          {{QStringLiteral("subId"), QMetaType::Int}},
          QStringLiteral("UPDATE Sub SET WrongMark = false WHERE WrongMark = true")},
         {QStringLiteral("review"),
-         QStringLiteral("SELECT SubID, Step, Streak, DueDay, LastDay FROM ReviewSchedule ORDER BY SubID"),
-         QStringLiteral("INSERT INTO ReviewSchedule (SubID, Step, Streak, DueDay, LastDay) VALUES (?, ?, ?, ?, ?)"),
-         {{QStringLiteral("subId"), QMetaType::Int}, {QStringLiteral("step"), QMetaType::Int},
-          {QStringLiteral("streak"), QMetaType::Int}, {QStringLiteral("dueDay"), QMetaType::QString},
+         QStringLiteral(
+             "SELECT SubID, Step, Streak, DueDay, LastDay FROM ReviewSchedule ORDER BY SubID"),
+         QStringLiteral("INSERT INTO ReviewSchedule (SubID, Step, Streak, DueDay, LastDay) VALUES "
+                        "(?, ?, ?, ?, ?)"),
+         {{QStringLiteral("subId"), QMetaType::Int},
+          {QStringLiteral("step"), QMetaType::Int},
+          {QStringLiteral("streak"), QMetaType::Int},
+          {QStringLiteral("dueDay"), QMetaType::QString},
           {QStringLiteral("lastDay"), QMetaType::QString}},
          QStringLiteral("DELETE FROM ReviewSchedule")},
-        {QStringLiteral("favourites"), QStringLiteral("SELECT SubID, AddedAt FROM Favourite ORDER BY SubID"),
+        {QStringLiteral("favourites"),
+         QStringLiteral("SELECT SubID, AddedAt FROM Favourite ORDER BY SubID"),
          QStringLiteral("INSERT INTO Favourite (SubID, AddedAt) VALUES (?, ?)"),
-         {{QStringLiteral("subId"), QMetaType::Int}, {QStringLiteral("addedAt"), QMetaType::QString}},
+         {{QStringLiteral("subId"), QMetaType::Int},
+          {QStringLiteral("addedAt"), QMetaType::QString}},
          QStringLiteral("DELETE FROM Favourite")},
         {QStringLiteral("grades"),
-         QStringLiteral("SELECT EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer FROM EmpGrade ORDER BY rowid"),
-         QStringLiteral("INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-         {{QStringLiteral("empId"), QMetaType::QString}, {QStringLiteral("empName"), QMetaType::QString},
-          {QStringLiteral("subName"), QMetaType::QString}, {QStringLiteral("useTime"), QMetaType::Int},
-          {QStringLiteral("mark"), QMetaType::Int}, {QStringLiteral("referDate"), QMetaType::QString},
+         QStringLiteral("SELECT EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer FROM "
+                        "EmpGrade ORDER BY rowid"),
+         QStringLiteral("INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, "
+                        "IsRefer) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         {{QStringLiteral("empId"), QMetaType::QString},
+          {QStringLiteral("empName"), QMetaType::QString},
+          {QStringLiteral("subName"), QMetaType::QString},
+          {QStringLiteral("useTime"), QMetaType::Int},
+          {QStringLiteral("mark"), QMetaType::Int},
+          {QStringLiteral("referDate"), QMetaType::QString},
           {QStringLiteral("isRefer"), QMetaType::Bool}},
          QStringLiteral("DELETE FROM EmpGrade")},
         {QStringLiteral("exams"),
-         QStringLiteral("SELECT SubjectID, Kind, Mark, UseTime, TakenAt FROM ExamHistory ORDER BY rowid"),
-         QStringLiteral("INSERT INTO ExamHistory (SubjectID, Kind, Mark, UseTime, TakenAt) VALUES (?, ?, ?, ?, ?)"),
-         {{QStringLiteral("subjectId"), QMetaType::Int}, {QStringLiteral("kind"), QMetaType::QString},
-          {QStringLiteral("mark"), QMetaType::Int}, {QStringLiteral("useTime"), QMetaType::Int},
+         QStringLiteral(
+             "SELECT SubjectID, Kind, Mark, UseTime, TakenAt FROM ExamHistory ORDER BY rowid"),
+         QStringLiteral("INSERT INTO ExamHistory (SubjectID, Kind, Mark, UseTime, TakenAt) VALUES "
+                        "(?, ?, ?, ?, ?)"),
+         {{QStringLiteral("subjectId"), QMetaType::Int},
+          {QStringLiteral("kind"), QMetaType::QString},
+          {QStringLiteral("mark"), QMetaType::Int},
+          {QStringLiteral("useTime"), QMetaType::Int},
           {QStringLiteral("takenAt"), QMetaType::QString}},
          QStringLiteral("DELETE FROM ExamHistory")},
     };
@@ -88,17 +110,19 @@ const QList<Table> &tables()
 int &countOf(Counts &c, const QString &key)
 {
     static const QHash<QString, int Counts::*> members = {
-        {QStringLiteral("answers"), &Counts::answers},       {QStringLiteral("sequential"), &Counts::sequential},
-        {QStringLiteral("wrongBook"), &Counts::wrongBook},   {QStringLiteral("review"), &Counts::review},
-        {QStringLiteral("favourites"), &Counts::favourites}, {QStringLiteral("grades"), &Counts::grades},
+        {QStringLiteral("answers"), &Counts::answers},
+        {QStringLiteral("sequential"), &Counts::sequential},
+        {QStringLiteral("wrongBook"), &Counts::wrongBook},
+        {QStringLiteral("review"), &Counts::review},
+        {QStringLiteral("favourites"), &Counts::favourites},
+        {QStringLiteral("grades"), &Counts::grades},
         {QStringLiteral("exams"), &Counts::exams}};
     return c.*members.value(key);
 }
 
 QJsonValue toJson(const QVariant &v, QMetaType::Type type)
 {
-    if (v.isNull())
-        return QJsonValue::Null;
+    if (v.isNull()) return QJsonValue::Null;
     switch (type) {
     case QMetaType::Int:
         return v.toInt();
@@ -116,18 +140,14 @@ std::optional<QVariant> fromJson(const QJsonValue &v, QMetaType::Type type)
 {
     switch (type) {
     case QMetaType::Int:
-        if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInt()))
-            return std::nullopt;
+        if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInt())) return std::nullopt;
         return QVariant(v.toInt());
     case QMetaType::Bool:
-        if (!v.isBool())
-            return std::nullopt;
+        if (!v.isBool()) return std::nullopt;
         return QVariant(v.toBool());
     default:
-        if (v.isNull())
-            return QVariant(QMetaType(QMetaType::QString));
-        if (!v.isString())
-            return std::nullopt;
+        if (v.isNull()) return QVariant(QMetaType(QMetaType::QString));
+        if (!v.isString()) return std::nullopt;
         return QVariant(v.toString());
     }
 }
@@ -136,8 +156,7 @@ QHash<QString, QString> learnerKeys(AppContext &ctx)
 {
     QHash<QString, QString> keys;
     for (const auto &[id, key] : ctx.settings().readSection(LearnerKeySection))
-        if (!id.isEmpty() && !key.isEmpty())
-            keys.insert(id, key);
+        if (!id.isEmpty() && !key.isEmpty()) keys.insert(id, key);
     return keys;
 }
 
@@ -146,7 +165,8 @@ Counts currentCounts(AppContext &ctx)
     Counts c;
     for (const Table &t : tables()) {
         Query q;
-        if (ctx.dmMain.LocalQuery(q, QStringLiteral("SELECT COUNT(*) AS n FROM (") + t.select + u')', Open, false))
+        if (ctx.dmMain.LocalQuery(
+                q, QStringLiteral("SELECT COUNT(*) AS n FROM (") + t.select + u')', Open, false))
             countOf(c, t.key) = q.asInt(QStringLiteral("n"));
     }
     return c;
@@ -154,8 +174,7 @@ Counts currentCounts(AppContext &ctx)
 
 bool fail(QString *error, const QString &text)
 {
-    if (error)
-        *error = text;
+    if (error) *error = text;
     return false;
 }
 
@@ -173,10 +192,11 @@ QString bankDigest(TdmMain &dm)
 
 bool exportTo(AppContext &ctx, const QString &path, QString *error)
 {
-    QJsonObject record{{QStringLiteral("format"), Format},
-                       {QStringLiteral("version"), Version},
-                       {QStringLiteral("exportedAt"), Clock::now().toString(Qt::ISODate)},
-                       {QStringLiteral("bank"), QJsonObject{{QStringLiteral("digest"), bankDigest(ctx.dmMain)}}}};
+    QJsonObject record{
+        {QStringLiteral("format"), Format},
+        {QStringLiteral("version"), Version},
+        {QStringLiteral("exportedAt"), Clock::now().toString(Qt::ISODate)},
+        {QStringLiteral("bank"), QJsonObject{{QStringLiteral("digest"), bankDigest(ctx.dmMain)}}}};
     for (const Table &t : tables()) {
         Query q;
         if (!ctx.dmMain.LocalQuery(q, t.select, Open, false))
@@ -197,12 +217,10 @@ bool exportTo(AppContext &ctx, const QString &path, QString *error)
     record.insert(QStringLiteral("learnerKeys"), keys);
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, WriteFailedText.arg(path));
+    if (!file.open(QIODevice::WriteOnly)) return fail(error, WriteFailedText.arg(path));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(record).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return fail(error, WriteFailedText.arg(path));
+    if (!file.commit()) return fail(error, WriteFailedText.arg(path));
     return true;
 }
 
@@ -221,14 +239,17 @@ std::optional<Plan> inspect(AppContext &ctx, const QString &path, QString *error
         return std::nullopt;
     };
     if (parse.error != QJsonParseError::NoError || !doc.isObject() ||
-        record.value(QStringLiteral("format")).toString() != Format || !record.value(QStringLiteral("version")).isDouble())
+        record.value(QStringLiteral("format")).toString() != Format ||
+        !record.value(QStringLiteral("version")).isDouble())
         return damaged();
     if (record.value(QStringLiteral("version")).toInt() > Version) {
         fail(error, NewerText);
         return std::nullopt;
     }
-    if (record.value(QStringLiteral("bank")).toObject().value(QStringLiteral("digest")).toString() !=
-        bankDigest(ctx.dmMain)) {
+    if (record.value(QStringLiteral("bank"))
+            .toObject()
+            .value(QStringLiteral("digest"))
+            .toString() != bankDigest(ctx.dmMain)) {
         fail(error, OtherBankText);
         return std::nullopt;
     }
@@ -245,22 +266,18 @@ std::optional<Plan> inspect(AppContext &ctx, const QString &path, QString *error
     Plan plan;
     for (const Table &t : tables()) {
         const QJsonValue rows = record.value(t.key);
-        if (!rows.isArray())
-            return damaged();
+        if (!rows.isArray()) return damaged();
         for (const QJsonValue &row : rows.toArray()) {
-            if (!row.isObject())
-                return damaged();
+            if (!row.isObject()) return damaged();
             for (const Field &f : t.fields) {
                 const std::optional<QVariant> v = fromJson(row.toObject().value(f.name), f.type);
-                if (!v || (f.name == u"subId" && !questions.contains(v->toInt())))
-                    return damaged();
+                if (!v || (f.name == u"subId" && !questions.contains(v->toInt()))) return damaged();
             }
         }
         countOf(plan.incoming, t.key) = static_cast<int>(rows.toArray().size());
     }
     const QJsonValue keys = record.value(QStringLiteral("learnerKeys"));
-    if (!keys.isObject())
-        return damaged();
+    if (!keys.isObject()) return damaged();
     const QHash<QString, QString> stored = learnerKeys(ctx);
     const QJsonObject keyObject = keys.toObject();
     for (auto it = keyObject.begin(); it != keyObject.end(); ++it) {
@@ -282,15 +299,13 @@ std::optional<Plan> inspect(AppContext &ctx, const QString &path, QString *error
 bool apply(AppContext &ctx, const Plan &plan, QString *error)
 {
     TdmMain &dm = ctx.dmMain;
-    if (!dm.adocLocal.transaction("BEGIN"))
-        return fail(error, ApplyFailedText);
+    if (!dm.adocLocal.transaction("BEGIN")) return fail(error, ApplyFailedText);
     bool ok = true;
     Query cmd;
     for (const Table &t : tables()) {
         ok = ok && dm.LocalQuery(cmd, t.clear, Execute, false);
         for (const QJsonValue &row : plan.record.value(t.key).toArray()) {
-            if (!ok)
-                break;
+            if (!ok) break;
             QVariantList values;
             for (const Field &f : t.fields)
                 values << fromJson(row.toObject().value(f.name), f.type).value_or(QVariant());
@@ -310,8 +325,7 @@ bool apply(AppContext &ctx, const Plan &plan, QString *error)
     for (const QJsonValue &row : plan.record.value(QStringLiteral("wrongBook")).toArray())
         wrong.insert(row.toObject().value(QStringLiteral("subId")).toInt());
     for (TSub &sub : ctx.practice.SubList)
-        if (sub.SubID != 0)
-            sub.WrongMark = wrong.contains(sub.SubID);
+        if (sub.SubID != 0) sub.WrongMark = wrong.contains(sub.SubID);
     return true;
 }
 

@@ -31,11 +31,13 @@ inline const QString ApplyFailedText = QStringLiteral("导入失败，原有学�
 
 struct Counts
 {
-    int answers = 0, sequential = 0, wrongBook = 0, review = 0, favourites = 0, grades = 0, exams = 0,
-        learnerKeys = 0;
+    int answers = 0, sequential = 0, wrongBook = 0, review = 0, favourites = 0, grades = 0,
+        exams = 0, learnerKeys = 0;
     bool isEmpty() const
     {
-        return answers + sequential + wrongBook + review + favourites + grades + exams + learnerKeys == 0;
+        return answers + sequential + wrongBook + review + favourites + grades + exams +
+                   learnerKeys ==
+               0;
     }
 };
 
