@@ -9,10 +9,7 @@
 
 TdmMain::TdmMain(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder) {}
 
-TdmMain::~TdmMain()
-{
-    DataModuleDestroy();
-}
+TdmMain::~TdmMain() { DataModuleDestroy(); }
 
 bool TdmMain::DataModuleCreate()
 {
@@ -26,16 +23,15 @@ bool TdmMain::DataModuleCreate()
     return true;
 }
 
-void TdmMain::DataModuleDestroy()
-{
-    adocLocal.close();
-}
+void TdmMain::DataModuleDestroy() { adocLocal.close(); }
 
 bool TdmMain::LocalQuery(Query &query, const QString &sql, const QString &mode, bool report,
                          const QVariantList &params)
 {
     const bool execute = mode.compare(u"execute", Qt::CaseInsensitive) == 0;
-    if (adocLocal.run(query, sql, params, !execute)) return true;
-    if (report) MessageBox::error(LostConnectionText);
+    if (adocLocal.run(query, sql, params, !execute))
+        return true;
+    if (report)
+        MessageBox::error(LostConnectionText);
     return false;
 }

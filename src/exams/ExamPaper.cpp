@@ -36,13 +36,12 @@ QList<TChapter> quotaRows(AppContext &ctx)
     QList<TChapter> rows;
     if (!ctx.dmMain.LocalQuery(
             q,
-            QStringLiteral(
-                "SELECT e.ChapterID, c.ChapterMark, e.JudgeCount, e.OneCount, e.MoreCount, "
-                "e.JudgeCurCount, e.OneCurCount, e.MoreCurCount, e.JudgeFactCount, "
-                "e.OneFactCount, e.MoreFactCount FROM ExamInfo e INNER JOIN Chapter c ON "
-                "c.ChapterID = e.ChapterID WHERE e.SubjectID = ? AND ((e.CarTypeSubID = ? AND "
-                "e.AreaSubID = -1) OR (e.CarTypeSubID = -1 AND e.AreaSubID = ?)) "
-                "ORDER BY e.ChapterID"),
+            QStringLiteral("SELECT e.ChapterID, c.ChapterMark, e.JudgeCount, e.OneCount, e.MoreCount, "
+                           "e.JudgeCurCount, e.OneCurCount, e.MoreCurCount, e.JudgeFactCount, "
+                           "e.OneFactCount, e.MoreFactCount FROM ExamInfo e INNER JOIN Chapter c ON "
+                           "c.ChapterID = e.ChapterID WHERE e.SubjectID = ? AND ((e.CarTypeSubID = ? AND "
+                           "e.AreaSubID = -1) OR (e.CarTypeSubID = -1 AND e.AreaSubID = ?)) "
+                           "ORDER BY e.ChapterID"),
             Open, false, {d.SubSubID, d.SubCarTypeID, d.SubAreaID}))
         return rows;
     for (; !q.eof(); q.next()) {
@@ -69,15 +68,18 @@ QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId)
     for (const TChapter &c : rows) {
         const int counts[3] = {c.JudgeCount, c.OneCount, c.MoreCount};
         for (int f = 0; f < 3; ++f)
-            if (counts[f] > 0) parts << draw(c.ChapterID, f + 1, counts[f]);
+            if (counts[f] > 0)
+                parts << draw(c.ChapterID, f + 1, counts[f]);
     }
     const RegionalExtra x = regionalExtra(areaId, subjectId);
-    if (x.judge > 0) parts << draw(x.chapter, 1, x.judge);
-    if (x.single > 0) parts << draw(x.chapter, 2, x.single);
-    if (parts.isEmpty()) return {};
+    if (x.judge > 0)
+        parts << draw(x.chapter, 1, x.judge);
+    if (x.single > 0)
+        parts << draw(x.chapter, 2, x.single);
+    if (parts.isEmpty())
+        return {};
     return QStringLiteral("SELECT s.* FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-           QStringLiteral(
-               ") d INNER JOIN Sub s ON s.SubID = d.SubID ORDER BY s.SubFormatID, s.ChapterID");
+           QStringLiteral(") d INNER JOIN Sub s ON s.SubID = d.SubID ORDER BY s.SubFormatID, s.ChapterID");
 }
 
 bool GeneratePaper(AppContext &ctx)
@@ -89,11 +91,10 @@ bool GeneratePaper(AppContext &ctx)
         const int cur[3] = {c.JudgeCurCount, c.OneCurCount, c.MoreCurCount};
         const int fact[3] = {c.JudgeFactCount, c.OneFactCount, c.MoreFactCount};
         for (int f = 0; f < 3; ++f) {
-            if (fact[f] - cur[f] >= count[f]) continue;
-            ctx.dmMain.LocalQuery(
-                cmd,
-                QStringLiteral("DELETE FROM FinishedSub WHERE ChapterID = ? AND SubFormatID = ?"),
-                Execute, true, {c.ChapterID, f + 1});
+            if (fact[f] - cur[f] >= count[f])
+                continue;
+            ctx.dmMain.LocalQuery(cmd, QStringLiteral("DELETE FROM FinishedSub WHERE ChapterID = ? AND SubFormatID = ?"),
+                                  Execute, true, {c.ChapterID, f + 1});
             ctx.dmMain.LocalQuery(cmd,
                                   QStringLiteral("UPDATE ExamInfo SET %1 = 0 WHERE ChapterID = ?")
                                       .arg(QLatin1String(CurColumns[f])),
@@ -104,10 +105,12 @@ bool GeneratePaper(AppContext &ctx)
     const QString sql = paperSql(rows, ctx.DriverInfo.SubAreaID, ctx.DriverInfo.SubSubID);
     Query &paper = ctx.dmMain.adoqSub;
     paper.close();
-    if (!sql.isEmpty() && !ctx.dmMain.LocalQuery(paper, sql, Open, true)) paper.close();
+    if (!sql.isEmpty() && !ctx.dmMain.LocalQuery(paper, sql, Open, true))
+        paper.close();
     practice.load(paper);
     paper.close();
-    if (practice.count() > 0) return true;
+    if (practice.count() > 0)
+        return true;
     MessageBox::information(PracticeSession::NoQuestionsText);
     return false;
 }
@@ -117,27 +120,24 @@ void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents)
     TdmMain &dm = ctx.dmMain;
     Query cmd;
     const bool inTransaction = dm.adocLocal.transaction("BEGIN");
-    for (const char *sql :
-         {"CREATE TABLE FinishedSubTemp AS SELECT * FROM FinishedSub", "DROP TABLE FinishedSub",
-          "CREATE TABLE FinishedSub AS SELECT * FROM FinishedSubTemp",
-          "DROP TABLE FinishedSubTemp"})
+    for (const char *sql : {"CREATE TABLE FinishedSubTemp AS SELECT * FROM FinishedSub", "DROP TABLE FinishedSub",
+                            "CREATE TABLE FinishedSub AS SELECT * FROM FinishedSubTemp",
+                            "DROP TABLE FinishedSubTemp"})
         dm.LocalQuery(cmd, QString::fromLatin1(sql), Execute, false);
     const TSubList list = ctx.practice.SubList; // the loop may process events
     for (qsizetype i = 1; i < list.size(); ++i) {
-        if (processEvents) processEvents();
+        if (processEvents)
+            processEvents();
         const TSub &q = list.at(i);
-        dm.LocalQuery(
-            cmd,
-            QStringLiteral(
-                "INSERT INTO FinishedSub (ChapterID, SubID, SubFormatID) VALUES (?, ?, ?)"),
-            Execute, false, {q.ChapterID, q.SubID, q.SubFormatID});
+        dm.LocalQuery(cmd, QStringLiteral("INSERT INTO FinishedSub (ChapterID, SubID, SubFormatID) VALUES (?, ?, ?)"),
+                      Execute, false, {q.ChapterID, q.SubID, q.SubFormatID});
         const char *column = CurColumns[q.SubFormatID == 1 ? 0 : q.SubFormatID == 2 ? 1 : 2];
         dm.LocalQuery(cmd,
-                      QStringLiteral("UPDATE ExamInfo SET %1 = %1 + 1 WHERE ChapterID = ?")
-                          .arg(QLatin1String(column)),
+                      QStringLiteral("UPDATE ExamInfo SET %1 = %1 + 1 WHERE ChapterID = ?").arg(QLatin1String(column)),
                       Execute, false, {q.ChapterID});
     }
-    if (inTransaction) dm.adocLocal.transaction("COMMIT");
+    if (inTransaction)
+        dm.adocLocal.transaction("COMMIT");
 }
 
 int Score(const TSubList &list, int subSubId)
@@ -151,14 +151,16 @@ int Score(const TSubList &list, int subSubId)
 int secondsLeft(const QString &label)
 {
     const qsizetype colon = label.indexOf(u':');
-    if (colon < 0) return 0;
+    if (colon < 0)
+        return 0;
     return label.left(colon).toInt() * 60 + label.mid(colon + 1).toInt();
 }
 
 std::optional<QString> tick(const QString &label)
 {
     const int left = secondsLeft(label) - 1;
-    if (left <= 0) return std::nullopt;
+    if (left <= 0)
+        return std::nullopt;
     return QString::asprintf("%.2d:%.2d", left / 60, left % 60);
 }
 
@@ -174,15 +176,13 @@ bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel)
     Query cmd;
     const bool saved = ctx.dmMain.LocalQuery(
         cmd,
-        QStringLiteral(
-            "INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
-            "VALUES (?, ?, ?, ?, ?, ?, false)"),
+        QStringLiteral("INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
+                       "VALUES (?, ?, ?, ?, ?, ?, false)"),
         Execute, true,
-        {d.ID, d.Name, d.SubSubID == 1 ? QStringLiteral("科目一") : QStringLiteral("科目四"),
-         useTime(timeLabel), score, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        {d.ID, d.Name, d.SubSubID == 1 ? QStringLiteral("科目一") : QStringLiteral("科目四"), useTime(timeLabel),
+         score, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     // The study history keeps the exam after its grade row is uploaded and deleted.
-    StudyLog::recordExam(ctx.dmMain, d.SubSubID, ctx.practice.CurrentMode, score,
-                         useTime(timeLabel), now);
+    StudyLog::recordExam(ctx.dmMain, d.SubSubID, ctx.practice.CurrentMode, score, useTime(timeLabel), now);
     return saved;
 }
 

@@ -101,15 +101,12 @@ PracticeSession::Judged PracticeSession::judge(const QString &answer, bool remov
     if (CurrentMode == QuestionSet::SequentialMode) {
         // A question the resumed run did not hold (the class or region changed since) has
         // no row yet: it gets one, so its answer is there at the next resume.
-        if (dm.LocalQuery(cmd,
-                          QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
+        if (dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
                           Execute, false, {answer, q.SubID}) &&
             cmd.rowsChanged() == 0)
-            dm.LocalQuery(
-                cmd,
-                QStringLiteral(
-                    "INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) VALUES (?, ?, ?)"),
-                Execute, false, {q.SubID, answer, q.SubjectID});
+            dm.LocalQuery(cmd,
+                          QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) VALUES (?, ?, ?)"),
+                          Execute, false, {q.SubID, answer, q.SubjectID});
     }
     result.right = QuestionSet::isRight(q);
     if (!result.right) {
@@ -122,9 +119,10 @@ PracticeSession::Judged PracticeSession::judge(const QString &answer, bool remov
     const QDateTime now = Clock::now();
     const qint64 took = m_lastAnswerAt.isValid() ? m_lastAnswerAt.secsTo(now) : 0;
     m_lastAnswerAt = now;
-    if (StudyLog::recordAnswer(
-            dm, {q.SubID, q.SubjectID, CurrentMode, result.right, now,
-                 static_cast<int>(std::clamp<qint64>(took, 0, StudyLog::MaxSecondsPerAnswer))})
+    // The study log keeps every answer given (an empty multiple-choice confirmation is none).
+    if (!answer.isEmpty() &&
+        StudyLog::recordAnswer(dm, {q.SubID, q.SubjectID, CurrentMode, result.right, now,
+                                    static_cast<int>(std::clamp<qint64>(took, 0, StudyLog::MaxSecondsPerAnswer))})
             .leftBook)
         q.WrongMark = false;
     m_answered += (!answer.isEmpty() ? 1 : 0) - (wasCounted ? 1 : 0);
