@@ -15,22 +15,39 @@ const QString Open = QStringLiteral("open");
 QList<FormCount> formCounts(TdmMain &dm)
 {
     QList<FormCount> r;
+    QHash<QPair<int, int>, qsizetype> at;
     Query q;
-    // The latest answer of each question: the row with its largest AnswerID.
+    if (!dm.LocalQuery(
+            q,
+            QStringLiteral("SELECT ChapterID, SubFormatID, COUNT(*) AS questions FROM Sub "
+                           "WHERE IsSurplus = false GROUP BY ChapterID, SubFormatID"),
+            Open, false))
+        return r;
+    for (; !q.eof(); q.next()) {
+        const FormCount f{q.asInt(QStringLiteral("ChapterID")),
+                          q.asInt(QStringLiteral("SubFormatID")),
+                          q.asInt(QStringLiteral("questions"))};
+        at.insert({f.chapterId, f.form}, r.size());
+        r.append(f);
+    }
+    // The latest answer of each question: the row with its largest AnswerID (the index on
+    // SubID, AnswerID, IsRight answers this without reading the table).
     if (!dm.LocalQuery(
             q,
             QStringLiteral(
-                "SELECT s.ChapterID, s.SubFormatID, COUNT(*) AS questions, COUNT(l.SubID) AS seen, "
-                "TOTAL(l.IsRight) AS nright FROM Sub s LEFT JOIN (SELECT SubID, IsRight, "
-                "MAX(AnswerID) FROM AnswerLog GROUP BY SubID) l ON l.SubID = s.SubID "
-                "WHERE s.IsSurplus = false GROUP BY s.ChapterID, s.SubFormatID"),
+                "SELECT s.ChapterID, s.SubFormatID, COUNT(*) AS seen, TOTAL(l.IsRight) AS nright "
+                "FROM (SELECT SubID, IsRight, MAX(AnswerID) FROM AnswerLog GROUP BY SubID) l "
+                "INNER JOIN Sub s ON s.SubID = l.SubID WHERE s.IsSurplus = false "
+                "GROUP BY s.ChapterID, s.SubFormatID"),
             Open, false))
         return r;
-    for (; !q.eof(); q.next())
-        r.append(FormCount{q.asInt(QStringLiteral("ChapterID")),
-                           q.asInt(QStringLiteral("SubFormatID")),
-                           q.asInt(QStringLiteral("questions")), q.asInt(QStringLiteral("seen")),
-                           q.asInt(QStringLiteral("nright"))});
+    for (; !q.eof(); q.next()) {
+        const auto it = at.constFind(
+            {q.asInt(QStringLiteral("ChapterID")), q.asInt(QStringLiteral("SubFormatID"))});
+        if (it == at.constEnd()) continue;
+        r[*it].seen = q.asInt(QStringLiteral("seen"));
+        r[*it].right = q.asInt(QStringLiteral("nright"));
+    }
     return r;
 }
 
