@@ -157,6 +157,7 @@ private Q_SLOTS:
         at(4);
         answer(*ctx, u"错题练习"_qs, 1010002, u"错"_qs, true);
         QVERIFY(!inBook(*ctx, 1010002)); // removal ticked: out at once, as always
+        QVERIFY(!ReviewSchedule::dueDay(ctx->dmMain, 1010002).isValid()); // and off the schedule
         QCOMPARE(ReviewSchedule::dueCount(ctx->dmMain, ctx->DriverInfo, m_day0.addDays(30)), 0);
         // A question put into the book by hand has no schedule: it is due at once.
         QVERIFY(p.OpenQuestionSet(u" and s.SubID = 1010004"_qs, 1));

@@ -28,11 +28,14 @@ Outcome answered(TdmMain &dm, int subId, bool right, bool inReview, const QDate 
 {
     Outcome outcome;
     Query q;
-    if (!dm.LocalQuery(
-            q, QStringLiteral("SELECT Step, Streak, DueDay FROM ReviewSchedule WHERE SubID = ?"),
-            Open, false, {subId}))
+    if (!dm.LocalQuery(q,
+                       QStringLiteral("SELECT s.WrongMark, r.SubID AS Scheduled, r.Step, r.Streak, "
+                                      "r.DueDay FROM Sub s LEFT JOIN ReviewSchedule r ON r.SubID = "
+                                      "s.SubID WHERE s.SubID = ?"),
+                       Open, false, {subId}) ||
+        q.recordCount() == 0)
         return outcome;
-    const bool scheduled = q.recordCount() > 0;
+    const bool scheduled = !q.isNull(QStringLiteral("Scheduled"));
     const int step = scheduled ? q.asInt(QStringLiteral("Step")) : 0;
     const int streak = scheduled ? q.asInt(QStringLiteral("Streak")) : 0;
     const QDate due =
@@ -45,6 +48,13 @@ Outcome answered(TdmMain &dm, int subId, bool right, bool inReview, const QDate 
     if (!right) {
         dm.LocalQuery(cmd, upsert, Execute, false,
                       {subId, step, 0, dayText(day.addDays(Gaps[0])), dayText(day)});
+        return outcome;
+    }
+    if (!q.asBool(QStringLiteral("WrongMark"))) {
+        // Out of the book by the book's own rules ("答对自动删除"): the schedule goes too.
+        if (scheduled)
+            dm.LocalQuery(cmd, QStringLiteral("DELETE FROM ReviewSchedule WHERE SubID = ?"),
+                          Execute, false, {subId});
         return outcome;
     }
     if (!inReview || (due.isValid() && due > day)) return outcome;
