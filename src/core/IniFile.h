@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // An INI file in GBK: sections in brackets, key=value lines, names compared without case.
@@ -15,6 +17,8 @@ public:
                        const QString &fallback = {}) const;
     // A missing key or a value that is not a decimal integer gives the fallback.
     int readInteger(const QString &section, const QString &key, int fallback) const;
+    // Every key and value of a section, in file order (empty when there is no such section).
+    QList<QPair<QString, QString>> readSection(const QString &section) const;
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
 

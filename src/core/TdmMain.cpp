@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "MessageBox.h"
 #include "school/Remote.h"
+#include "study/StudyTables.h"
 
 #include <QDir>
 
@@ -25,6 +26,7 @@ bool TdmMain::DataModuleCreate()
         MessageBox::information(QStringLiteral("本地数据库连接失败，请重新完整安装本系统！"));
         return false;
     }
+    StudyTables::ensure(adocLocal);
     ChooseServer(IniFile(QDir(m_folder).filePath(AppContext::InstallFileName)));
     g_active = this;
     return true;
