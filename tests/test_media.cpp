@@ -268,7 +268,7 @@ private Q_SLOTS:
         QFETCH(AnimationPlayer::Kind, kind);
         QString path = m_runtime->path() + u"/movie.swf"_qs;
         if (content == "pack")
-            path = Packs::material(u"交警手势"_qs, u"G04"_qs, u"swf"_qs);
+            path = Packs::material(u"交警手势"_qs, u"GA1"_qs, u"swf"_qs);
         else
             writeFile(path, content);
         QCOMPARE(AnimationPlayer::kindOfFile(path), kind);

@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -376,7 +380,13 @@ private Q_SLOTS:
         QTest::newRow("sign") << u"交通标志"_qs << u"P02"_qs << u"jpg"_qs << u"jpeg"_qs;
         QTest::newRow("sign animation") << u"交通标志"_qs << u"S01"_qs << u"swf"_qs << u"gif"_qs;
         QTest::newRow("gesture") << u"交警手势"_qs << u"G01"_qs << u"jpg"_qs << u"jpeg"_qs;
-        QTest::newRow("gesture animation") << u"交警手势"_qs << u"G04"_qs << u"swf"_qs << u"gif"_qs;
+        QTest::newRow("gesture animation") << u"交警手势"_qs << u"GA1"_qs << u"swf"_qs << u"gif"_qs;
+        QTest::newRow("last gesture animation")
+            << u"交警手势"_qs << u"GA8"_qs << u"swf"_qs << u"gif"_qs;
+        QTest::newRow("last gesture still")
+            << u"交警手势"_qs << u"G08"_qs << u"jpg"_qs << u"jpeg"_qs;
+        QTest::newRow("road marking") << u"交通标志"_qs << u"L01"_qs << u"jpg"_qs << u"jpeg"_qs;
+        QTest::newRow("auxiliary sign") << u"交通标志"_qs << u"F07"_qs << u"jpg"_qs << u"jpeg"_qs;
         QTest::newRow("accident") << u"事故图解"_qs << u"A02"_qs << u"jpg"_qs << u"jpeg"_qs;
         QTest::newRow("accident animation")
             << u"事故图解"_qs << u"A04"_qs << u"swf"_qs << u"gif"_qs;
@@ -384,7 +394,9 @@ private Q_SLOTS:
         QTest::newRow("rules") << u"交通法规"_qs << u"R03"_qs << u"txt"_qs << u"text"_qs;
         QTest::newRow("guide") << u"考试指南"_qs << u"E01"_qs << u"txt"_qs << u"text"_qs;
         QTest::newRow("section without a pack")
-            << u"动画讲解"_qs << u"G04"_qs << u"swf"_qs << QString();
+            << u"动画讲解"_qs << u"GA1"_qs << u"swf"_qs << QString();
+        QTest::newRow("dashboard light only in the question packs")
+            << u"仪表图解"_qs << u"K01"_qs << u"jpg"_qs << QString();
         QTest::newRow("item of another pack")
             << u"交警手势"_qs << u"A01"_qs << u"jpg"_qs << QString();
         QTest::newRow("picture asked as text")
@@ -415,14 +427,94 @@ private Q_SLOTS:
         if (kind == u"gif") QVERIFY(reader.imageCount() > 1);
     }
 
-    void signThumbnailsOfTheSevenSignLists()
+    void signThumbnailsOfTheSignLists()
     {
-        for (int list = 1; list <= 7; ++list) {
+        for (int list = 1; list <= 8; ++list) {
             const QString path = Packs::signThumbnail(list);
             QCOMPARE(path, folder() + u"/J"_qs + QString::number(list) + u".jpg"_qs);
             QVERIFY(!QImage(path, "JPEG").isNull());
         }
-        QCOMPARE(Packs::signThumbnail(8), QString());
+        QCOMPARE(Packs::signThumbnail(9), QString());
+    }
+
+    // Signs, markings, police signal stills, dashboard lights and accident stills are drawn
+    // once and held by both question packs under their own names.
+    void sharedPicturesAreInBothQuestionPacks_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QList<std::pair<QString, QString>> folders{{u"signs"_qs, u"^[WPMDTCFL]\\d+$"_qs},
+                                                         {u"gestures"_qs, u"^G\\d+$"_qs},
+                                                         {u"lights"_qs, u"^K\\d+$"_qs},
+                                                         {u"accidents"_qs, u"^A\\d+$"_qs}};
+        for (const auto &[folder, pattern] : folders) {
+            const QRegularExpression names(pattern);
+            QDirIterator it(QStringLiteral(WENDRIL_SOURCE_DIR "/data/art/") + folder, {u"*.svg"_qs},
+                            QDir::Files);
+            int rows = 0;
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString name = QFileInfo(path).completeBaseName();
+                if (!names.match(name).hasMatch()) continue;
+                QFile svg(path);
+                QVERIFY(svg.open(QIODevice::ReadOnly));
+                if (svg.readLine(4096).contains("data-frames=")) continue; // an animation
+                QTest::newRow(qPrintable(name)) << name;
+                ++rows;
+            }
+            QVERIFY2(rows > 0, qPrintable(folder));
+        }
+    }
+    void sharedPicturesAreInBothQuestionPacks()
+    {
+        QFETCH(QString, name);
+        for (int subject : {1, 3}) {
+            const QString path = Packs::questionPicture(subject, name, u"jpg"_qs);
+            QCOMPARE(path, folder() + u'/' + name + u".jpg"_qs);
+            const QImage picture(path, "JPEG");
+            QVERIFY(!picture.isNull());
+            QVERIFY(picture.width() >= 480);
+            QVERIFY(QFile::remove(path));
+        }
+    }
+
+    // Every item of the material catalogue is held by the pack of its section, as its type;
+    // no list is empty, and every sign list has its thumbnail.
+    void everyCatalogueItemIsInItsPack()
+    {
+        QFile file(QStringLiteral(WENDRIL_SOURCE_DIR "/data/material/catalogue.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        const QJsonArray lists = doc.object().value(u"lists"_qs).toArray();
+        QVERIFY(!lists.isEmpty());
+        for (const QJsonValue &value : lists) {
+            const QJsonObject list = value.toObject();
+            const int id = list.value(u"id"_qs).toInt();
+            const QString section = list.value(u"section"_qs).toString();
+            const QJsonArray items = list.value(u"items"_qs).toArray();
+            QVERIFY2(!items.isEmpty(), qPrintable(QString::number(id)));
+            if (section == u"交通标志") QVERIFY(!Packs::signThumbnail(id).isEmpty());
+            for (const QJsonValue &entry : items) {
+                const QJsonObject item = entry.toObject();
+                const QString name = item.value(u"name"_qs).toString();
+                const QString type = item.value(u"type"_qs).toString();
+                const QString where = QString::number(id) + u' ' + name;
+                QVERIFY2(!item.value(u"caption"_qs).toString().isEmpty(), qPrintable(where));
+                const QString path = Packs::material(section, name, type);
+                QVERIFY2(!path.isEmpty(), qPrintable(where));
+                if (type == u"txt") {
+                    QStringDecoder utf8(QStringDecoder::Utf8);
+                    const QString text = utf8.decode(readAll(path));
+                    QVERIFY2(!utf8.hasError() && text.size() > 100, qPrintable(where));
+                } else {
+                    QImageReader reader(path);
+                    QCOMPARE(reader.format(),
+                             type == u"swf" ? QByteArray("gif") : QByteArray("jpeg"));
+                    QVERIFY2(!reader.read().isNull(), qPrintable(where));
+                }
+            }
+        }
     }
 };
 

@@ -135,9 +135,44 @@ ${table}};
   target_link_options(${target} PRIVATE -Wl,-z,noexecstack -Wl,--no-undefined)
 endfunction()
 
+# Items of every data/art/<folder>/<name>.svg whose name matches name_regex: an SVG with
+# frames (data-frames) is an animation, type swf; any other is a picture, type jpeg.
+# skip_animations leaves the animations out.
+function(wendril_folder_items out folder name_regex options skip_animations)
+  file(GLOB svgs CONFIGURE_DEPENDS ${WENDRIL_DATA_DIR}/art/${folder}/*.svg)
+  list(SORT svgs)
+  set(items ${${out}})
+  foreach(svg IN LISTS svgs)
+    get_filename_component(name "${svg}" NAME_WE)
+    if(NOT name MATCHES "${name_regex}")
+      continue()
+    endif()
+    file(STRINGS ${svg} frames REGEX "data-frames=" LIMIT_COUNT 1)
+    if(frames)
+      if(NOT skip_animations)
+        list(APPEND items "swf|${name}|art/${folder}/${name}.svg|${options}")
+      endif()
+    else()
+      list(APPEND items "jpeg|${name}|art/${folder}/${name}.svg|${options}")
+    endif()
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# The material pictures a question may show under their own name (signs, markings, police
+# signal stills, dashboard lights, accident stills): "<folder>|<name regex>|<render options>",
+# sized like the question pictures (about 720 x 480).
+set(WENDRIL_SHARED_PICTURES
+  "signs|^[WPMDTCF][0-9]+$|--scale 2"
+  "signs|^L[0-9]+$|--scale 1.5"
+  "gestures|^G[0-9]+$|--scale 1.5"
+  "lights|^K[0-9]+$|--scale 1.5"
+  "accidents|^A[0-9]+$|--scale 1")
+
 # A question picture pack: every data/art/questions/q<chapter>_<rest>.svg whose chapter
 # matches chapter_regex, rendered at 1.5 times its size, type "jpeg", named after the file.
-# Swf items (animations) are SVGs with frames named <name>.anim.svg.
+# Swf items (animations) are SVGs with frames named <name>.anim.svg. The shared material
+# pictures are added under their own names.
 function(wendril_question_pack target export chapter_regex)
   file(GLOB svgs CONFIGURE_DEPENDS ${WENDRIL_DATA_DIR}/art/questions/*.svg)
   set(items "")
@@ -157,6 +192,13 @@ function(wendril_question_pack target export chapter_regex)
       string(REGEX REPLACE "\\.svg$" "" name "${file}")
       list(APPEND items "jpeg|${name}|art/questions/${file}|--scale 1.5")
     endif()
+  endforeach()
+  foreach(shared IN LISTS WENDRIL_SHARED_PICTURES)
+    string(REPLACE "|" ";" fields "${shared}")
+    list(GET fields 0 folder)
+    list(GET fields 1 regex)
+    list(GET fields 2 options)
+    wendril_folder_items(items ${folder} "${regex}" "${options}" TRUE)
   endforeach()
   wendril_add_pack(${target} EXPORT ${export} ITEMS ${items})
 endfunction()
