@@ -46,7 +46,8 @@ struct THubSchool
 struct TLoginPolicy
 {
     int windowSeconds = 60;
-    int maxFailures = 5;
+    int maxFailures = 5;         // per client address and login ID in the window
+    int maxAddressFailures = 20; // per client address in the window
     int sessionHours = 24;
 };
 
@@ -77,6 +78,7 @@ struct TSession
 {
     qint32 SchoolID = 0;
     QString SchoolName;
+    QString UserID;
 };
 
 // One connection to the server's SQLite store and every statement run on it. Every value
@@ -108,9 +110,45 @@ public:
         Failed
     };
     GradeResult insertGrade(const THubGrade &grade);
-    TLoginOutcome login(const QString &userID, const QByteArray &password,
+
+    // The key of an identity number: the first call registers it and issues a key (issued),
+    // later ones must bring it.
+    enum class KeyCheck
+    {
+        Accepted,
+        Issued,
+        Refused,
+        Failed
+    };
+    KeyCheck checkLearnerKey(const QString &empID, const QString &key, QString *issued);
+    // Forgets the key of a learner of the school (profile or grades there); found tells.
+    bool resetLearnerKey(const TSession &school, const QString &empID, bool *found);
+    // Deletes the school's grades of the learner and, when the profile names the school, the
+    // profile and the key. found tells whether anything was there.
+    bool removeLearner(const TSession &school, const QString &empID, bool *found);
+
+    // Checks a school login from a client address; tries are counted per address and login
+    // and per address, atomically, before the check.
+    TLoginOutcome login(const QString &userID, const QByteArray &password, const QString &address,
                         const TLoginPolicy &policy);
     std::optional<TSession> session(const QString &token);
+    bool logout(const QString &token);
+    enum class PasswordChange
+    {
+        Changed,
+        WrongPassword,
+        Throttled,
+        Failed
+    };
+    // Checks the current password of the session's login, stores the new hash, ends every
+    // session of that login and opens a new one for the caller (token).
+    PasswordChange changePassword(const TSession &session, const QByteArray &current,
+                                  const QString &newHash, const QString &address,
+                                  const TLoginPolicy &policy, QString *token);
+    // One line of the audit log; subject is an identity number, stored only as its digest.
+    void audit(const QString &event, qint32 schoolID, const QString &login, const QString &address,
+               const QString &subject = {}, const QString &detail = {});
+    QString subjectDigest(const QString &text);
     // One row per learner (EmpID, EmpName) of the school with grades uploaded in the period,
     // newest upload first. Empty filters match all; others match a part (the ID without case).
     bool selectSchoolGrades(qint32 schoolID, const QString &idFilter, const QString &nameFilter,
@@ -131,6 +169,19 @@ public:
     static QString now();
 
 private:
+    enum class Try
+    {
+        Checked,
+        Refused,
+        Throttled,
+        Failed
+    };
+    // Counts and checks one password try; on Checked the failures of the pair are cleared.
+    Try checkPassword(const QString &userID, const QString &hash, const QByteArray &password,
+                      const QString &address, const TLoginPolicy &policy);
+    QString openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy);
+    QByteArray logKey();
+    QByteArray m_logKey;
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
     Database m_db;
 };

@@ -116,7 +116,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(hub.admin({u"init-demo"_qs}), 0);
-        QVERIFY(hub.start({u"--request-timeout"_qs, QString::number(RequestTimeout)}));
+        QVERIFY(hub.start({u"--request-timeout"_qs, QString::number(RequestTimeout),
+                           u"--transport"_qs, u"plain"_qs}));
         QVERIFY(stillServes());
     }
 

@@ -26,8 +26,8 @@ namespace {
 
 const QString SchoolA = u"甲驾校"_qs;
 const QString SchoolB = u"乙驾校"_qs;
-const QString PasswordA = u"pa'ss word"_qs;
-const QString PasswordB = u"b-secret"_qs;
+const QString PasswordA = u"pa'ss word, long"_qs;
+const QString PasswordB = u"b-secret-of-twelve"_qs;
 const QByteArray LogoBytes = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\x00\x01", 19);
 
 QString day(int offset)

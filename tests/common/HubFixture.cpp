@@ -1,5 +1,6 @@
 #include "HubFixture.h"
 
+#include "Certificate.h"
 #include "core/IniFile.h"
 #include "school/Remote.h"
 
@@ -23,6 +24,7 @@ QString HubFixture::program()
 bool HubFixture::start(const QStringList &options)
 {
     stop();
+    m_plain = options.join(u' ').contains(u"--transport plain"_qs);
     const QString ready = m_dir.filePath(u"ready"_qs);
     QFile::remove(ready);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -70,7 +72,10 @@ int HubFixture::admin(const QStringList &arguments, const QByteArray &input, QSt
 bool HubFixture::writeInstall(const QString &folder) const
 {
     IniFile ini(QDir(folder).filePath(u"Install.ini"_qs));
-    bool ok = ini.writeString(ServerSection, u"Address"_qs, u"127.0.0.1"_qs);
+    bool ok = ini.writeString(ServerSection, u"Address"_qs, u"127.0.0.1"_qs) &&
+              ini.writeString(ServerSection, u"Transport"_qs, m_plain ? u"plain"_qs : u"tls"_qs) &&
+              ini.writeString(ServerSection, u"CertificateSHA256"_qs,
+                              m_plain ? QString() : Certificate::fingerprint(certificatePath()));
     for (int i = 0; i < m_ports.size(); ++i)
         ok = ok && ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i + 1), m_ports[i]);
     return ok;

@@ -22,12 +22,16 @@ public:
         m_process.setProcessEnvironment(environment);
     }
 
-    // Starts the server with extra options; waits until it listens. False on failure.
+    // Starts the server with extra options; waits until it listens. False on failure. TLS
+    // unless the options ask for "--transport plain"; the certificate is made in the folder.
     bool start(const QStringList &options = {});
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
 
     QList<quint16> ports() const { return m_ports; }
+    qint64 pid() const { return m_process.processId(); }
+    bool plain() const { return m_plain; }
+    QString certificatePath() const { return m_dir.filePath(QStringLiteral("hub-certificate.pem")); }
     QString storePath() const { return m_dir.filePath(QStringLiteral("hub.db")); }
     QString folder() const { return m_dir.path(); }
 
@@ -44,4 +48,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QList<quint16> m_ports;
+    bool m_plain = false;
 };
