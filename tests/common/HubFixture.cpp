@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <sys/resource.h>
+
 HubFixture::HubFixture() = default;
 
 HubFixture::~HubFixture()
@@ -28,6 +30,12 @@ bool HubFixture::start(const QStringList &options)
     const QString ready = m_dir.filePath(u"ready"_qs);
     QFile::remove(ready);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int limit = m_descriptorLimit;
+    m_process.setChildProcessModifier([limit] {
+        if (limit <= 0) return;
+        const rlimit l{rlim_t(limit), rlim_t(limit)};
+        setrlimit(RLIMIT_NOFILE, &l);
+    });
     m_process.start(program(), QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
                                            u"--ready-file"_qs, ready} +
                                    options);

@@ -22,6 +22,9 @@ public:
         m_process.setProcessEnvironment(environment);
     }
 
+    // Limits the descriptors of the server started next (soft and hard); 0: unchanged.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
+
     // Starts the server with extra options; waits until it listens. False on failure. TLS
     // unless the options ask for "--transport plain"; the certificate is made in the folder.
     bool start(const QStringList &options = {});
@@ -31,7 +34,10 @@ public:
     QList<quint16> ports() const { return m_ports; }
     qint64 pid() const { return m_process.processId(); }
     bool plain() const { return m_plain; }
-    QString certificatePath() const { return m_dir.filePath(QStringLiteral("hub-certificate.pem")); }
+    QString certificatePath() const
+    {
+        return m_dir.filePath(QStringLiteral("hub-certificate.pem"));
+    }
     QString storePath() const { return m_dir.filePath(QStringLiteral("hub.db")); }
     QString folder() const { return m_dir.path(); }
 
@@ -49,4 +55,5 @@ private:
     QProcess m_process;
     QList<quint16> m_ports;
     bool m_plain = false;
+    int m_descriptorLimit = 0;
 };
