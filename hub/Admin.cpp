@@ -155,7 +155,7 @@ int listSchools(HubStore &store)
 int initDemo(HubStore &store)
 {
     Query q;
-    if (!store.database().run(q, u"SELECT count(*) AS n FROM School"_qs, {}, true))
+    if (!store.sql().run(q, u"SELECT count(*) AS n FROM School"_qs, {}, true))
         return fail(store.lastError());
     if (q.asInt(u"n"_qs) > 0) return 0;
     const QString base = QStringLiteral("https://wendril.example/");

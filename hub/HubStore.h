@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/Query.h"
+#include "HubSql.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -81,8 +80,9 @@ struct TSession
     QString UserID;
 };
 
-// One connection to the server's SQLite store and every statement run on it. Every value
-// from outside is bound; no text is ever put into SQL. One store per thread.
+// One connection to the server's store (SQLite, or PostgreSQL by a connection string) and
+// every statement run on it. Every value from outside is bound; no text is ever put into SQL.
+// One store per thread.
 class HubStore
 {
 public:
@@ -90,10 +90,10 @@ public:
     static inline const QString Subject1 = QStringLiteral("科目一");
     static inline const QString Subject4 = QStringLiteral("科目四");
 
-    // Opens the store, creating the file and its tables when missing.
-    bool open(const QString &path, QString *error);
-    Database &database() { return m_db; }
-    QString lastError() const { return m_db.lastError(); }
+    // Opens the store, creating the SQLite file and the tables when missing.
+    bool open(const QString &store, QString *error);
+    HubSql &sql() { return m_sql; }
+    QString lastError() const { return m_sql.lastError(); }
 
     // The remote procedures. Query results land in out.
     bool selectDBInfo(const QString &name, Query &out);
@@ -182,6 +182,9 @@ private:
     QString openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy);
     QByteArray logKey();
     QByteArray m_logKey;
+    bool selectSchoolGradesPortable(qint32 schoolID, const QString &idFilter,
+                                    const QString &nameFilter, const QString &from,
+                                    const QString &to, QList<TSchoolGradeRow> &out);
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
-    Database m_db;
+    HubSql m_sql;
 };

@@ -53,8 +53,8 @@ bool seed(const QString &path, const QString &password)
         return false;
     // 100,000 grades: 90,000 of 9,000 learners of the bench school, 10,000 of another school,
     // uploaded over the last 365 days.
-    Database &db = store.database();
-    db.transaction("BEGIN");
+    HubSql &db = store.sql();
+    db.begin();
     Query q;
     const QDateTime now = QDateTime::currentDateTime();
     for (int i = 0; i < 100000; ++i) {
@@ -74,7 +74,7 @@ bool seed(const QString &path, const QString &password)
                     false))
             return false;
     }
-    db.transaction("COMMIT");
+    db.commit();
     db.runScript(u"ANALYZE"_qs);
     return true;
 }
