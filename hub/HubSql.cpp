@@ -132,6 +132,7 @@ bool HubSql::open(const QString &store, QString *error)
         if (error) *error = m_error;
         return false;
     }
+    runScript(QStringLiteral("SET client_min_messages TO warning"));
     return true;
 }
 
@@ -149,8 +150,13 @@ bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, boo
         }
     }
     QSqlQuery &q = *prepared;
-    for (qsizetype i = 0; i < params.size(); ++i)
-        q.bindValue(int(i), params[i]);
+    // Qt sends a null QString as NULL; SQLite binds it as the empty text, and so do we.
+    static const QVariant emptyText(QStringLiteral(""));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+        q.bindValue(int(i), nullText ? emptyText : v);
+    }
     if (!q.exec()) {
         m_error = q.lastError().text();
         q.finish();

@@ -229,17 +229,7 @@ class TestHub : public QObject
 
     QList<QVariantList> storeRows(const QString &sql, const QVariantList &params = {})
     {
-        Database db;
-        Query q;
-        QList<QVariantList> out;
-        if (!db.open(hub.storePath()) || !db.run(q, sql, params, true)) return {{u"failed"_qs}};
-        for (q.first(); !q.eof(); q.next()) {
-            QVariantList row;
-            for (int c = 0; c < q.columns().size(); ++c)
-                row.append(q.value(c));
-            out.append(row);
-        }
-        return out;
+        return hub.storeRows(sql, params);
     }
 
     qint64 storeCount(const QString &sql, const QVariantList &params = {})
@@ -416,6 +406,7 @@ private Q_SLOTS:
 
     void storeIsReadableByItsOwnerOnly()
     {
+        if (hub.onPostgreSQL()) QSKIP("the store is a PostgreSQL database");
         QVERIFY(QFile::exists(hub.storePath()));
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ReadOther | QFileDevice::WriteOther;

@@ -177,11 +177,8 @@ class TestRemote : public QObject
 
     int storeCount(const QString &sql, const QVariantList &params = {})
     {
-        Database db;
-        Query q;
-        if (!db.open(hub.storePath()) || !db.run(q, sql, params, true) || q.recordCount() != 1)
-            return -1;
-        return q.asInt(q.columns().first());
+        const auto rows = hub.storeRows(sql, params);
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0].toInt() : -1;
     }
 
     bool login(const QString &id, const QString &password, TClientDataSet &cds)

@@ -1,21 +1,77 @@
 #include "HubFixture.h"
 
 #include "Certificate.h"
+#include "HubSql.h"
 #include "core/IniFile.h"
 #include "school/Remote.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QUrl>
+
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 
 #include <sys/resource.h>
 
-HubFixture::HubFixture() = default;
+namespace {
+
+QString clusterString()
+{
+    return qEnvironmentVariable("WENDRIL_HUB_TEST_PG");
+}
+
+// The cluster's connection string with another database.
+QString withDatabase(const QString &cluster, const QString &database)
+{
+    QUrl url(cluster);
+    url.setPath(u'/' + database);
+    return url.toString();
+}
+
+bool onCluster(const QString &statement)
+{
+    HubSql sql;
+    return sql.open(clusterString(), nullptr) && sql.runScript(statement);
+}
+
+} // namespace
+
+HubFixture::HubFixture()
+{
+    m_store = m_dir.filePath(QStringLiteral("hub.db"));
+    if (clusterString().isEmpty()) return;
+    static std::atomic<int> made{0};
+    const QString name =
+        QStringLiteral("wendril_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    if (!onCluster(QStringLiteral("CREATE DATABASE ") + name))
+        qFatal("cannot create a PostgreSQL database");
+    m_database = name;
+    m_store = withDatabase(clusterString(), name);
+}
 
 HubFixture::~HubFixture()
 {
     stop();
+    if (!m_database.isEmpty())
+        onCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_database));
+}
+
+QList<QVariantList> HubFixture::storeRows(const QString &sql, const QVariantList &params) const
+{
+    HubSql store;
+    Query q;
+    if (!store.open(m_store, nullptr) || !store.run(q, sql, params, true)) return {{u"failed"_qs}};
+    QList<QVariantList> out;
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantList row;
+        for (int c = 0; c < q.columns().size(); ++c)
+            row.append(q.value(c));
+        out.append(row);
+    }
+    return out;
 }
 
 QString HubFixture::program()
@@ -36,9 +92,11 @@ bool HubFixture::start(const QStringList &options)
         const rlimit l{rlim_t(limit), rlim_t(limit)};
         setrlimit(RLIMIT_NOFILE, &l);
     });
-    m_process.start(program(), QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
-                                           u"--ready-file"_qs, ready} +
-                                   options);
+    m_process.start(program(),
+                    QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
+                                u"--ready-file"_qs, ready, u"--certificate"_qs, certificatePath(),
+                                u"--key"_qs, m_dir.filePath(u"hub-key.pem"_qs)} +
+                        options);
     if (!m_process.waitForStarted(10000)) return false;
     const QDeadlineTimer deadline(15000);
     while (!QFile::exists(ready)) {

@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A real wendrilhub on free loopback ports with a store in a temporary folder.
+// A real wendrilhub on free loopback ports with a store in a temporary folder; or, when the
+// environment names a PostgreSQL cluster (WENDRIL_HUB_TEST_PG, a connection string of its
+// maintenance database), in a fresh database of that cluster, dropped afterwards.
 class HubFixture
 {
 public:
@@ -38,7 +40,11 @@ public:
     {
         return m_dir.filePath(QStringLiteral("hub-certificate.pem"));
     }
-    QString storePath() const { return m_dir.filePath(QStringLiteral("hub.db")); }
+    // The store option: an SQLite file or a PostgreSQL connection string.
+    QString storePath() const { return m_store; }
+    bool onPostgreSQL() const { return !m_database.isEmpty(); }
+    // Runs one statement on the store ("?" placeholders); the rows, or one row "failed".
+    QList<QVariantList> storeRows(const QString &sql, const QVariantList &params = {}) const;
     QString folder() const { return m_dir.path(); }
 
     // Runs "wendrilhub --store STORE admin ARGS" with input on standard input; the exit code.
@@ -56,4 +62,6 @@ private:
     QList<quint16> m_ports;
     bool m_plain = false;
     int m_descriptorLimit = 0;
+    QString m_store;
+    QString m_database; // the PostgreSQL database made for this fixture
 };
