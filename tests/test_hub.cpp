@@ -709,6 +709,30 @@ private Q_SLOTS:
         QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'S-2'"_qs), 2);
     }
 
+    // Several servers on one store serve one set of learners and sessions.
+    void serversShareOneStore()
+    {
+        HubFixture other;
+        other.shareStoreOf(hub);
+        QVERIFY(other.start({u"--transport"_qs, u"plain"_qs}));
+        const quint16 there = other.ports().at(2);
+        const Outcome registered =
+            exchange(there, request(profileCommand(u"SHARED-1"_qs, u"两台"_qs, u"1"_qs)), 5000);
+        QVERIFY(registered.reply && registered.reply->ok);
+        const Wire::Reply here =
+            ask(gradeCommand(u"SHARED-1"_qs), {}, registered.reply->learnerKey);
+        QVERIFY2(here.ok, qPrintable(here.error));
+        QCOMPARE(ask(profileCommand(u"SHARED-1"_qs, u"冒名"_qs, u"1"_qs)).error,
+                 Wire::LearnerKeyRefused);
+        const QString token = session(u"head"_qs, HeadPassword);
+        const Outcome listed = exchange(there, request(gradeQuery(DemoSchool), token), 5000);
+        QVERIFY(listed.reply && listed.reply->ok);
+        bool seen = false;
+        for (const QVariantList &row : listed.reply->rows)
+            seen = seen || row.value(2).toString() == u"SHARED-1"_qs;
+        QVERIFY(seen);
+    }
+
     // At the descriptor limit the server neither spins nor stops accepting.
     void descriptorLimitNeitherSpinsNorStops()
     {

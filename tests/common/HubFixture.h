@@ -24,6 +24,9 @@ public:
         m_process.setProcessEnvironment(environment);
     }
 
+    // Serves the store of another fixture (several servers on one store); call before start.
+    void shareStoreOf(const HubFixture &other) { m_store = other.m_store; }
+
     // Limits the descriptors of the server started next (soft and hard); 0: unchanged.
     void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
