@@ -235,7 +235,8 @@ int runAdmin(const HubSettings &settings, const QStringList &arguments)
     HubStore store;
     QString why;
     if (!store.open(settings.storePath, &why))
-        return fail(QStringLiteral("cannot open the store %1: %2").arg(settings.storePath, why));
+        return fail(QStringLiteral("cannot open the store %1: %2")
+                        .arg(HubSql::displayName(settings.storePath), why));
 
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);

@@ -110,16 +110,24 @@ QString HubSettings::defaultStorePath()
     return QDir(base).filePath(QStringLiteral("wendrilhub/hub.db"));
 }
 
+// Beside an SQLite store; beside the default store for a PostgreSQL one.
+static QDir storeFolder(const QString &storePath)
+{
+    const bool file =
+        !storePath.startsWith(u"postgresql://") && !storePath.startsWith(u"postgres://");
+    return QFileInfo(file ? storePath : HubSettings::defaultStorePath()).dir();
+}
+
 QString HubSettings::certificateFile() const
 {
     return certificatePath.isEmpty()
-               ? QFileInfo(storePath).dir().filePath(QStringLiteral("hub-certificate.pem"))
+               ? storeFolder(storePath).filePath(QStringLiteral("hub-certificate.pem"))
                : certificatePath;
 }
 
 QString HubSettings::keyFile() const
 {
-    return keyPath.isEmpty() ? QFileInfo(storePath).dir().filePath(QStringLiteral("hub-key.pem"))
+    return keyPath.isEmpty() ? storeFolder(storePath).filePath(QStringLiteral("hub-key.pem"))
                              : keyPath;
 }
 
@@ -209,7 +217,8 @@ QString hubUsage()
         "  --address ADDR           listening address (Address), default 127.0.0.1\n"
         "  --ports P1,P2,P3         ports of dspClient1..3 (Ports), default 2112,2113,2114;\n"
         "                           0 picks a free port\n"
-        "  --store PATH             the SQLite store (Store), created on first use\n"
+        "  --store PATH|URL         the SQLite store (Store), created on first use, or a\n"
+        "                           postgresql://USER:PASSWORD@HOST:PORT/DBNAME string\n"
         "  --guid GUID              the server GUID clients must send (ServerGUID)\n"
         "  --request-timeout MS     time for a request to arrive (RequestTimeout), 5000\n"
         "  --login-window S         window for counting failed logins (LoginWindow), 60\n"

@@ -78,6 +78,14 @@ bool HubSql::isPostgreSQL(const QString &store)
     return store.startsWith(u"postgresql://") || store.startsWith(u"postgres://");
 }
 
+QString HubSql::displayName(const QString &store)
+{
+    if (!isPostgreSQL(store)) return store;
+    QUrl url(store);
+    url.setPassword(QString());
+    return url.toString();
+}
+
 HubSql::HubSql() = default;
 
 HubSql::~HubSql()

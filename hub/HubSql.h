@@ -25,6 +25,8 @@ public:
         PostgreSQL
     };
     static bool isPostgreSQL(const QString &store);
+    // The store string fit for messages: a password in it is left out.
+    static QString displayName(const QString &store);
 
     HubSql();
     ~HubSql();

@@ -127,8 +127,8 @@ int main(int argc, char *argv[])
     {
         HubStore store;
         if (!store.open(settings.storePath, &error)) {
-            QTextStream(stderr) << "wendrilhub: cannot open the store " << settings.storePath
-                                << ": " << error << '\n';
+            QTextStream(stderr) << "wendrilhub: cannot open the store "
+                                << HubSql::displayName(settings.storePath) << ": " << error << '\n';
             return 1;
         }
     }
