@@ -219,7 +219,9 @@ void HubServer::accept(QTcpServer *server)
         });
         c->deadline->start(m_settings.requestTimeoutMs);
         if (!m_settings.plain()) {
+            // No peer is verified: the system's CA list would only cost each handshake time.
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates({});
             tls.setLocalCertificate(m_certificate);
             tls.setPrivateKey(m_key);
             tls.setProtocol(QSsl::TlsV1_2OrLater);

@@ -392,6 +392,11 @@ private Q_SLOTS:
         QFile seen(bin.filePath(u"seen.ini"_qs));
         QVERIFY(seen.open(QIODevice::ReadOnly));
         const QByteArray ini = seen.readAll();
+        // The trainer is told the certificate to pin.
+        const qsizetype pin = ini.indexOf("CertificateSHA256=") + 18;
+        QVERIFY(pin > 18);
+        QCOMPARE(ini.mid(pin, 64).size(), 64);
+        QVERIFY(QByteArray::fromHex(ini.mid(pin, 64)).size() == 32);
         const qsizetype at = ini.indexOf("Port1=") + 6;
         const quint16 port = quint16(ini.mid(at, ini.indexOf('\r', at) - at).toUInt());
         QVERIFY(port > 0);

@@ -60,6 +60,7 @@ bool TSocketConnection::setConnected(bool connected)
     }
     // The certificate is self-signed: it is trusted by its pinned fingerprint alone.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates({}); // not consulted; loading them would cost every handshake
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     m_socket->setSslConfiguration(tls);
