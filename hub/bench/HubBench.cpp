@@ -505,6 +505,23 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
     yearQuery(d, again, "whole year, no filter (every learner)", -365);
     yearQuery(d, again, "last 30 days, no filter", -30);
     yearQuery(d, again, "whole year, ID filter '00001234'", -365, u"00001234"_qs);
+    {
+        HubStore direct;
+        QString why;
+        direct.open(store, &why);
+        const auto id = direct.schoolID(SchoolName);
+        std::vector<qint64> ns;
+        for (int i = 0; i < 20; ++i) {
+            QList<TSchoolGradeRow> rows;
+            QElapsedTimer t;
+            t.start();
+            direct.selectSchoolGrades(id.value_or(0), {}, {}, day(-365) + u" 00:00:00"_qs,
+                                      day(0) + u" 23:59:59"_qs, rows);
+            ns.push_back(t.nsecsElapsed());
+        }
+        std::printf("  (the store's part of the whole year alone: p50 %.2f ms)\n",
+                    percentile(ns, 0.5));
+    }
     d.stop();
     if (!d.start(store, dir, 1, false)) return false;
     oversizedFrames(d);
