@@ -218,6 +218,7 @@ void HubServer::accept(QTcpServer *server)
             if (it != m_connections.end() && !it->second->dispatched) drop(id);
         });
         c->deadline->start(m_settings.requestTimeoutMs);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!m_settings.plain()) {
             // No peer is verified: the system's CA list would only cost each handshake time.
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -64,8 +64,16 @@ bool TSocketConnection::setConnected(bool connected)
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     m_socket->setSslConfiguration(tls);
-    m_socket->connectToHostEncrypted(Address, static_cast<quint16>(Port));
-    if (!m_socket->waitForEncrypted(ConnectTimeout) ||
+    // Without Nagle's delay: the handshake's small writes must not wait for delayed ACKs.
+    QDeadlineTimer deadline(ConnectTimeout);
+    m_socket->connectToHost(Address, static_cast<quint16>(Port));
+    if (!m_socket->waitForConnected(int(deadline.remainingTime()))) {
+        m_socket.reset();
+        return false;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->startClientEncryption();
+    if (!m_socket->waitForEncrypted(int(deadline.remainingTime())) ||
         m_socket->peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
         m_socket->abort();
         m_socket.reset();
