@@ -468,7 +468,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
 {
     out.clear();
     if (m_sql.postgres())
-        return selectSchoolGradesPortable(schoolID, idFilter, nameFilter, from, to, out);
+        return selectSchoolGradesPostgres(schoolID, idFilter, nameFilter, from, to, out);
     // The rows come from one covering index over the period; they are summed per learner
     // here, which is much cheaper than a sorted GROUP BY over a long period.
     static const char *Sql =
@@ -504,28 +504,43 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
     return true;
 }
 
-bool HubStore::selectSchoolGradesPortable(qint32 schoolID, const QString &idFilter,
+bool HubStore::selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
                                           const QString &nameFilter, const QString &from,
                                           const QString &to, QList<TSchoolGradeRow> &out)
 {
+    // PostgreSQL sums per learner itself, so only one row per learner crosses the connection.
     Query q;
     if (!m_sql.run(q,
-                   QStringLiteral(
-                       "SELECT GradeID, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge "
-                       "FROM SchoolEmpGrade WHERE SchoolID = ?1 AND UploadTime >= ?2 "
-                       "AND UploadTime <= ?3 "
-                       "AND (?4 = '' OR strpos(upper(EmpID), upper(?4)) > 0) "
-                       "AND (?5 = '' OR strpos(EmpName, ?5) > 0)"),
-                   {schoolID, from, to, idFilter, nameFilter}, true))
+                   QStringLiteral("SELECT EmpID, EmpName, max(GradeID) AS LastGrade, "
+                                  "(array_agg(EmpSex ORDER BY GradeID DESC))[1] AS EmpSex, "
+                                  "(array_agg(EmpMobile ORDER BY GradeID DESC))[1] AS EmpMobile, "
+                                  "(array_agg(EmpAge ORDER BY GradeID DESC))[1] AS EmpAge, "
+                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95) AS A95, "
+                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90) AS A90, "
+                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95) AS B95, "
+                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) AS B90 "
+                                  "FROM SchoolEmpGrade WHERE SchoolID = ?1 AND UploadTime >= ?2 "
+                                  "AND UploadTime <= ?3 "
+                                  "AND (?4 = '' OR strpos(upper(EmpID), upper(?4)) > 0) "
+                                  "AND (?5 = '' OR strpos(EmpName, ?5) > 0) "
+                                  "GROUP BY EmpID, EmpName ORDER BY LastGrade DESC"),
+                   {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4}, true))
         return false;
-    GradeGroups groups;
+    out.reserve(q.recordCount());
     for (q.first(); !q.eof(); q.next()) {
-        groups.add(q.value(1).toString().toUtf8(), q.value(2).toString().toUtf8(),
-                   q.value(0).toLongLong(), q.value(3).toString().toUtf8(), q.value(4).toInt(),
-                   q.value(5).toString().toUtf8(), q.value(6).toString().toUtf8(),
-                   q.value(7).toLongLong());
+        TSchoolGradeRow row;
+        row.EmpID = q.value(0).toString();
+        row.EmpName = q.value(1).toString();
+        row.LastGrade = q.value(2).toLongLong();
+        row.EmpSex = q.value(3).toString();
+        row.EmpMobile = q.value(4).toString();
+        row.EmpAge = q.value(5).toLongLong();
+        row.From95[0] = q.value(6).toInt();
+        row.From90[0] = q.value(7).toInt();
+        row.From95[1] = q.value(8).toInt();
+        row.From90[1] = q.value(9).toInt();
+        out.append(std::move(row));
     }
-    out = groups.rows();
     return true;
 }
 
