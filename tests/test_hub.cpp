@@ -1,3 +1,4 @@
+#include "Certificate.h"
 #include "common/HubFixture.h"
 #include "core/Database.h"
 #include "core/Query.h"
@@ -812,6 +813,33 @@ private Q_SLOTS:
                  exitCode);
         QCOMPARE(storeCount(u"SELECT count(*) FROM School WHERE SchoolName = ?"_qs, {name}),
                  qint64(exitCode == 0));
+    }
+
+    // The admin command makes the deployment's certificate once and tells the trainer its pin.
+    void adminCommandMakesTheCertificateAndWritesThePin()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(u"c.pem"_qs);
+        const QString key = dir.filePath(u"k.pem"_qs);
+        const QString ini = dir.filePath(u"Install.ini"_qs);
+        QStringList prints;
+        for (int run = 0; run < 2; ++run) {
+            QString output;
+            QCOMPARE(hub.admin({u"--certificate"_qs, cert, u"--key"_qs, key, u"certificate"_qs,
+                                u"--install-ini"_qs, ini},
+                               {}, &output),
+                     0);
+            prints.append(output.section(u"SHA-256 "_qs, 1).trimmed());
+        }
+        QCOMPARE(prints[0].size(), 64);
+        QCOMPARE(prints[1], prints[0]); // made once, kept after
+        QCOMPARE(Certificate::fingerprint(cert), prints[0]);
+        QFile written(ini);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray line = "CertificateSHA256=" + prints[0].toLatin1();
+        QVERIFY(written.readAll().contains(line));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QCOMPARE(QFile::permissions(key) & others, QFileDevice::Permissions());
     }
 
     void plainTcpIsServedOnLoopbackOnly()
