@@ -136,6 +136,16 @@ bool HubServer::listen(QString *error)
             *error = QStringLiteral("cannot read the private key ") + m_settings.keyFile();
             return false;
         }
+        m_tls = QSslConfiguration::defaultConfiguration();
+        // No peer is verified: the system's CA list would only cost each handshake time.
+        m_tls.setCaCertificates({});
+        m_tls.setLocalCertificate(m_certificate);
+        m_tls.setPrivateKey(m_key);
+        m_tls.setProtocol(QSsl::TlsV1_2OrLater);
+        m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        // Each socket has an OpenSSL context of its own, so a ticket could never be taken
+        // back: none is issued.
+        m_tls.setSslOption(QSsl::SslOptionDisableSessionTickets, true);
     }
     for (quint16 port : std::as_const(m_settings.ports)) {
         auto *server = new Listener(this);
@@ -220,14 +230,7 @@ void HubServer::accept(QTcpServer *server)
         c->deadline->start(m_settings.requestTimeoutMs);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!m_settings.plain()) {
-            // No peer is verified: the system's CA list would only cost each handshake time.
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates({});
-            tls.setLocalCertificate(m_certificate);
-            tls.setPrivateKey(m_key);
-            tls.setProtocol(QSsl::TlsV1_2OrLater);
-            tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-            socket->setSslConfiguration(tls);
+            socket->setSslConfiguration(m_tls);
             socket->startServerEncryption();
         }
         readRequest(id);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QThreadPool>
 
@@ -49,6 +50,7 @@ private:
     HubSettings m_settings;
     QSslCertificate m_certificate;
     QSslKey m_key;
+    QSslConfiguration m_tls;
     QList<QTcpServer *> m_servers;
     std::map<quint64, Connection *> m_connections; // oldest first
     QHash<QString, int> m_perAddress;
