@@ -151,6 +151,25 @@ int listSchools(HubStore &store)
     return 0;
 }
 
+int auditLog(HubStore &store, const QStringList &args)
+{
+    QHash<QString, QString> v;
+    QString why;
+    if (!options(args, {u"limit"_qs}, v, &why)) return fail(why);
+    bool ok = true;
+    const int limit = v.contains(u"limit"_qs) ? v.value(u"limit"_qs).toInt(&ok) : 100;
+    if (!ok || limit < 1) return fail(QStringLiteral("--limit needs a positive number"));
+    Query q;
+    if (!store.auditLog(limit, q)) return fail(store.lastError());
+    for (; !q.eof(); q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.columns().size(); ++c)
+            cells.append(q.value(c).toString());
+        out() << cells.join(u'\t') << Qt::endl;
+    }
+    return 0;
+}
+
 // A store that has never been set up gets a demo school, its login and the web addresses.
 int initDemo(HubStore &store)
 {
@@ -254,6 +273,7 @@ int runAdmin(const HubSettings &settings, const QStringList &arguments)
         return store.setVersion(rest[0]) ? 0 : fail(store.lastError());
     }
     if (command == u"list-schools" && rest.isEmpty()) return listSchools(store);
+    if (command == u"audit-log") return auditLog(store, rest);
     if (command == u"init-demo" && rest.isEmpty()) return initDemo(store);
     return fail(QStringLiteral("unknown command ") + command + u'\n' + hubUsage());
 }

@@ -251,6 +251,8 @@ QString hubUsage()
         "                                       SoftUpdateURL, SchoolIDRegisterURL, ...)\n"
         "  set-version TEXT                    (the newest version, such as V9.25)\n"
         "  list-schools\n"
+        "  audit-log [--limit N]               the newest N lines of the log of logins and\n"
+        "                                       deletions (100)\n"
         "  init-demo                           (first use only: a demo school and user with a\n"
         "                                       random password shown once, web addresses)\n");
 }

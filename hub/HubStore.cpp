@@ -615,6 +615,14 @@ bool HubStore::setVersion(const QString &text)
                 {text, now()});
 }
 
+bool HubStore::auditLog(int limit, Query &out)
+{
+    return m_sql.run(out,
+                     QStringLiteral("SELECT LogTime, Event, SchoolID, Login, Address, Subject, "
+                                    "Detail FROM AuditLog ORDER BY LogID DESC LIMIT ?"),
+                     {limit}, true);
+}
+
 bool HubStore::listSchools(Query &out)
 {
     const QString logins = m_sql.postgres() ? QStringLiteral("string_agg(UserID, ' ')")

@@ -165,6 +165,8 @@ public:
     bool setInfo(const QString &name, const QString &content);
     bool setVersion(const QString &text);
     bool listSchools(Query &out);
+    // The newest lines of the audit log first.
+    bool auditLog(int limit, Query &out);
 
     static QString now();
 

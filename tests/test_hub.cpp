@@ -693,6 +693,10 @@ private Q_SLOTS:
                 1);
         QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login'"_qs) > 0);
         QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed'"_qs) > 0);
+        QString printed;
+        QCOMPARE(hub.admin({u"audit-log"_qs, u"--limit"_qs, u"1000"_qs}, {}, &printed), 0);
+        QVERIFY(printed.contains(u"\tlearner removed\t"_qs));
+        QVERIFY(!printed.contains(id) && !printed.contains(mobile));
         for (const QVariantList &row : storeRows(u"SELECT * FROM AuditLog"_qs)) {
             for (const QVariant &cell : row) {
                 const QString text = cell.toString();
