@@ -111,9 +111,14 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     QuestionPanel::Look look;
     look.questionFont = UiFonts::songti(19, true);
     look.markerFont = UiFonts::songti(16, true);
+    look.optionClicks = true;
     m_question = new QuestionPanel(look, panel);
     connect(m_question, &QuestionPanel::pictureClicked, this, &PracticePage::subPictureClicked);
     connect(m_question, &QuestionPanel::movieClicked, this, &PracticePage::subMovieClicked);
+    // A click on an option's text is a click on its button, under the button's rules.
+    connect(m_question, &QuestionPanel::optionClicked, this, [this](int i) {
+        if (m_btn[i]->isEnabled() && m_btn[i]->isVisibleTo(this)) m_btn[i]->click();
+    });
     v->addWidget(m_question, 1);
 
     // Answer row: right answer, learner's answer, mark, clock, statistics.
@@ -267,6 +272,15 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     m_cbToNextSub->setObjectName(QStringLiteral("cbToNextSub"));
     m_cbToNextSub->setChecked(true);
     m_cbToNextSub->setFocusPolicy(Qt::NoFocus);
+    // Off unless the learner ticked it; stored at once.
+    m_cbShowAnswerOnWrong = new QCheckBox(QStringLiteral("答错显示答案"), corner);
+    m_cbShowAnswerOnWrong->setObjectName(QStringLiteral("cbShowAnswerOnWrong"));
+    m_cbShowAnswerOnWrong->setFocusPolicy(Qt::NoFocus);
+    m_cbShowAnswerOnWrong->setChecked(
+        m_ctx.settings().readInteger(SettingsSection, ShowAnswerOnWrongKey, 0) == 1);
+    connect(m_cbShowAnswerOnWrong, &QCheckBox::toggled, this, [this](bool on) {
+        m_ctx.settings().writeInteger(SettingsSection, ShowAnswerOnWrongKey, on ? 1 : 0);
+    });
     m_cbSoundHint = new QCheckBox(QStringLiteral("语言提示"), corner);
     m_cbSoundHint->setObjectName(QStringLiteral("cbSoundHint"));
     m_cbSoundHint->setChecked(true);
@@ -274,6 +288,7 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     auto *hint = label(QStringLiteral("lblKeyHint"),
                        QStringLiteral("按←键返回上一题 按→键前往下一题"), corner);
     c->addWidget(m_cbToNextSub);
+    c->addWidget(m_cbShowAnswerOnWrong);
     c->addWidget(m_cbSoundHint);
     c->addWidget(hint);
     m_pcSub->setCornerWidget(corner, Qt::TopRightCorner);
@@ -371,6 +386,7 @@ void PracticePage::showLoadedSet()
 {
     const int n = m_session.count();
     m_onScreen = 0;
+    m_revealed = 0;
     m_pbPlan->setMaximum(n);
     m_sgSubList->setCount(n);
     setAnswerShown(false);
@@ -386,6 +402,7 @@ void PracticePage::showLoadedSet()
 void PracticePage::ShowQuestion(int n)
 {
     if (n < 1 || n > m_session.count()) return;
+    if (n != m_revealed) endReveal();
     // In an exam, ticks left on a multiple-choice question are its answer.
     if (examRunning() && m_onScreen != n) m_session.takeTicks(m_onScreen, false);
     m_onScreen = n;
@@ -461,10 +478,12 @@ void PracticePage::SetModeLayout(const QString &mode)
     m_lblTimeHint->hide();
     m_lblTime->hide();
     m_cbToNextSub->hide();
+    m_cbShowAnswerOnWrong->hide();
     m_cbSoundHint->hide();
     m_lblSubResultMark->hide();
     m_lblRightRate->setText(QStringLiteral("正确率：0.00%"));
     m_lblAllAndRight->setText(QStringLiteral("正确/答题：0/0"));
+    m_revealed = 0;
     setAnswerShown(false);
     if (!layout.mockExam) {
         m_lblSubResultMark->show();
@@ -472,6 +491,7 @@ void PracticePage::SetModeLayout(const QString &mode)
         m_lblRightRate->show();
         m_lblAllAndRight->show();
         m_cbToNextSub->show();
+        m_cbShowAnswerOnWrong->show();
         m_cbSoundHint->show();
         m_btnRepeatExam->hide();
         m_btnNewExam->hide();
@@ -557,6 +577,7 @@ void PracticePage::judge(const QString &answer)
     if (!mockExam)
         m_lblSubResultMark->setText(result.right ? QStringLiteral("√") : QStringLiteral("×"));
     if (!mockExam && m_cbSoundHint->isChecked()) playSound(result.sound);
+    if (!result.right && m_cbShowAnswerOnWrong->isChecked()) revealAnswer();
     refreshStatistics();
     m_sgSubList->viewport()->update();
 
@@ -569,6 +590,28 @@ void PracticePage::judge(const QString &answer)
             m_btnNext->click();
         focusGridOnList();
     });
+}
+
+// "答错显示答案": the answer and the explanation of this question, in practice only.
+void PracticePage::revealAnswer()
+{
+    if (examRunning() || handedIn()) return;
+    if (m_revealed == 0) {
+        m_shownBeforeReveal = m_btnHintResult->text() == HideAnswerText;
+        m_tabBeforeReveal = m_pcSub->currentIndex();
+    }
+    setAnswerShown(true);
+    m_pcSub->setCurrentIndex(1);
+    m_revealed = m_session.CurrentIndex;
+}
+
+// Back to what showed before the reveal.
+void PracticePage::endReveal()
+{
+    if (m_revealed == 0) return;
+    m_revealed = 0;
+    m_pcSub->setCurrentIndex(m_tabBeforeReveal);
+    setAnswerShown(m_shownBeforeReveal);
 }
 
 void PracticePage::btnLastClick()
@@ -589,6 +632,7 @@ void PracticePage::btnNextClick()
 
 void PracticePage::btnHintResultClick()
 {
+    m_revealed = 0; // the learner decides from here on
     if (m_btnHintResult->text() == ShowAnswerText) {
         setAnswerShown(true);
         m_pcSub->setCurrentIndex(1);
@@ -601,6 +645,7 @@ void PracticePage::btnHintResultClick()
 
 void PracticePage::pcSubPageChange(int index)
 {
+    m_revealed = 0;
     if (index == 1 && examRunning()) {
         m_pcSub->setCurrentIndex(0);
         return;
