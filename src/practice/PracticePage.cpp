@@ -18,6 +18,7 @@
 #include "practice/KeyMap.h"
 #include "shell/UiFonts.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
@@ -26,10 +27,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -260,6 +268,7 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     m_reSubAnalyse->setTextInteractionFlags(Qt::NoTextInteraction); // shows, takes no input
     m_reSubAnalyse->setFocusPolicy(Qt::NoFocus);
     m_reSubAnalyse->setOpenLinks(false);
+    m_reSubAnalyse->viewport()->installEventFilter(this); // pictures follow its size
     l2->addWidget(m_reSubAnalyse);
     m_pcSub->addTab(ts2, QStringLiteral("试题分析"));
     connect(m_pcSub, &QTabWidget::currentChanged, this, &PracticePage::pcSubPageChange);
@@ -466,8 +475,84 @@ void PracticePage::showExplanation(const TSub &q)
     if (file.isEmpty()) return;
     Media::InsertPicture(m_reSubAnalyse, file);
     QFile::remove(file);
+    fitExplanationPicture();
     // The explanation is read from its first line, the picture below it.
     m_reSubAnalyse->moveCursor(QTextCursor::Start);
+}
+
+// Explanation pictures are made smaller to fit the area below the text, never larger.
+void PracticePage::fitExplanationPicture()
+{
+    if (m_fitting) return;
+    m_fitting = true;
+    QTextDocument *doc = m_reSubAnalyse->document();
+    const QSize area = m_reSubAnalyse->viewport()->size();
+    const qreal margin = doc->documentMargin();
+    const qreal width = area.width() - 2 * margin - 4;
+    // Measured here, not taken from the document's layout, which may still be for the old
+    // size while the area changes.
+    const QFontMetricsF metrics(doc->defaultFont());
+    qreal above = margin;
+    struct Picture
+    {
+        int position, length;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        bool holdsPicture = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextImageFormat format = fragment.charFormat().toImageFormat();
+            if (!format.isValid()) continue;
+            holdsPicture = true;
+            pictures.append({fragment.position(), fragment.length(), format});
+        }
+        if (!holdsPicture && pictures.isEmpty())
+            above += std::max(metrics.height(),
+                              metrics
+                                  .boundingRect(QRectF(0, 0, std::max<qreal>(width, 1), 1e6),
+                                                Qt::TextWordWrap, block.text())
+                                  .height());
+    }
+    const qreal height = std::max<qreal>(area.height() - above - margin - 4, 80);
+    // The inserted picture stays as it came; a smoothly scaled copy is what shows.
+    const int OriginalName = QTextFormat::UserProperty + 1;
+    for (Picture &p : pictures) {
+        QString original = p.format.stringProperty(OriginalName);
+        if (original.isEmpty()) original = p.format.name();
+        const QImage picture =
+            doc->resource(QTextDocument::ImageResource, QUrl(original)).value<QImage>();
+        if (picture.isNull()) continue;
+        const qreal scale = std::min({1.0, width / picture.width(), height / picture.height()});
+        const QSize size(std::max(1, int(picture.width() * scale)),
+                         std::max(1, int(picture.height() * scale)));
+        QString shown = original;
+        if (size != picture.size()) {
+            shown = original + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+            if (doc->resource(QTextDocument::ImageResource, QUrl(shown)).isNull())
+                doc->addResource(
+                    QTextDocument::ImageResource, QUrl(shown),
+                    picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        if (p.format.name() == shown && p.format.width() == size.width()) continue;
+        p.format.setProperty(OriginalName, original);
+        p.format.setName(shown);
+        p.format.setWidth(size.width());
+        p.format.setHeight(size.height());
+        QTextCursor cursor(doc);
+        cursor.setPosition(p.position);
+        cursor.setPosition(p.position + p.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(p.format);
+    }
+    m_fitting = false;
+}
+
+bool PracticePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_reSubAnalyse->viewport() && event->type() == QEvent::Resize)
+        fitExplanationPicture();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PracticePage::SetModeLayout(const QString &mode)

@@ -95,6 +95,8 @@ private:
     void buildUpperPanel(QWidget *panel);
     void buildLowerPanel(QWidget *panel);
     void showExplanation(const TSub &q);
+    void fitExplanationPicture();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void examStateChanged();
     void btnRepeatExamClick();
     void refreshStatistics();
@@ -127,6 +129,7 @@ private:
     int m_revealed = 0;
     bool m_shownBeforeReveal = false;
     int m_tabBeforeReveal = 0;
+    bool m_fitting = false;
 
     PathBar *m_pbMainPath = nullptr;
     QuestionPanel *m_question = nullptr;
