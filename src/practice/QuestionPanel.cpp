@@ -174,15 +174,20 @@ void QuestionPanel::arrange()
 {
     if (m_arranging) return;
     m_arranging = true;
-    // Without the scroll bar first; with it only when the texts do not fit.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QWidget *viewport = m_scroll->viewport();
-    int height = placeTexts(viewport->width());
-    if (height > viewport->height()) {
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        height = placeTexts(viewport->width());
+    // Measured on the scroll area itself: its viewport may still have the old size while
+    // the area is being resized. Without the scroll bar first; with it only when the texts
+    // do not fit.
+    const QRect area = m_scroll->contentsRect();
+    int width = area.width();
+    int height = placeTexts(width);
+    const bool overflows = height > area.height();
+    if (overflows) {
+        width -= m_scroll->verticalScrollBar()->sizeHint().width();
+        height = placeTexts(width);
     }
-    m_body->resize(viewport->width(), std::max(height, viewport->height()));
+    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
+    m_body->resize(width, std::max(height, area.height()));
     m_arranging = false;
 }
 
