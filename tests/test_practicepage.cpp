@@ -33,8 +33,10 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 // The fixture's car bank, subject one, region 1, in chapter order:
 // 1 对, 2 错, 3 对 (judgement), 4 D, 5 A, 6 B (single choice).
@@ -1215,6 +1217,69 @@ private Q_SLOTS:
         QCOMPARE(p.m.find<QTabWidget>(u"pcSub"_qs)->currentIndex(), 0);
         QVERIFY(p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)->toPlainText().isEmpty());
         QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+    }
+
+    // The explanation picture shows whole, without scrolling, and never larger than it is.
+    void explanationPictureFitsItsArea_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("small"); // a picture smaller than any area
+        QTest::newRow("large picture, 1020x760") << QSize(1020, 760) << false;
+        QTest::newRow("large picture, 1920x1080") << QSize(1920, 1080) << false;
+        QTest::newRow("small picture, 1020x760") << QSize(1020, 760) << true;
+        QTest::newRow("small picture, 1920x1080") << QSize(1920, 1080) << true;
+    }
+    void explanationPictureFitsItsArea()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, small);
+        QImage smallPicture(60, 40, QImage::Format_RGB32);
+        smallPicture.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        smallPicture.save(&buffer, "PNG");
+        Practice p([&](FixtureBank::Files &f) {
+            f.pictures.insert(u"note.png"_qs, png);
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            QJsonObject first = qs.at(0).toObject();
+            first[u"explainPic"_qs] = small ? u"note.png"_qs : u"q101_blocked_junction"_qs;
+            if (!small) first[u"explainPicType"_qs] = u"jpg"_qs;
+            qs[0] = first;
+            f.questions[u"questions"_qs] = qs;
+        });
+        QVERIFY(p.m.built());
+        p.start();
+        p.m.w->resize(size);
+        QApplication::processEvents();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.m.click(u"btnHintResult"_qs);
+        QApplication::processEvents();
+        auto *analysis = p.m.find<QTextBrowser>(u"reSubAnalyse"_qs);
+        QTextImageFormat shown;
+        QImage natural;
+        for (QTextBlock b = analysis->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    shown = it.fragment().charFormat().toImageFormat();
+        if (small) {
+            natural = smallPicture;
+        } else {
+            const QString file = Packs::questionPicture(1, u"q101_blocked_junction"_qs, u"jpg"_qs);
+            natural.load(file);
+            QFile::remove(file);
+        }
+        QVERIFY(shown.isValid() && !natural.isNull());
+        QVERIFY(!analysis->verticalScrollBar()->isVisible());
+        QVERIFY(shown.width() <= analysis->viewport()->width());
+        if (small) {
+            QCOMPARE(QSize(int(shown.width()), int(shown.height())), QSize(60, 40));
+            return;
+        }
+        QVERIFY(shown.height() <= natural.height());
+        if (size == QSize(1020, 760)) QVERIFY(shown.height() < natural.height());
+        // The proportions stay (to the pixel).
+        QVERIFY(qAbs(shown.width() - natural.width() * shown.height() / natural.height()) <= 1);
     }
 
     void optionTextAnswersLikeItsButton()
