@@ -1217,6 +1217,20 @@ private Q_SLOTS:
         QCOMPARE(p.m.find<QTabWidget>(u"pcSub"_qs)->currentIndex(), 0);
         QVERIFY(p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)->toPlainText().isEmpty());
         QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+
+        // A wrong option clicked by its text: recorded, and still nothing shows.
+        int single = 0;
+        for (int i = 1; i <= p.session().count() && !single; ++i)
+            if (p.session().SubList.at(i).SubFormatID == 2) single = i;
+        QVERIFY(single > 0);
+        p.jump(single);
+        const QString wrong =
+            Codec::CodeToStr(p.session().current().SubAnswer) == u"A" ? u"B"_qs : u"A"_qs;
+        QTest::mouseClick(p.m.find<QLabel>(u"lblQuestion"_qs + wrong), Qt::LeftButton);
+        QCOMPARE(p.session().current().MyAnswer, wrong);
+        QVERIFY(!p.m.find<QLabel>(u"lblRightAnswer1"_qs)->isVisible());
+        QCOMPARE(p.m.find<QTabWidget>(u"pcSub"_qs)->currentIndex(), 0);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
     }
 
     // The explanation picture shows whole, without scrolling, and never larger than it is.
