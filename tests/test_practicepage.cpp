@@ -1307,6 +1307,7 @@ private Q_SLOTS:
                               Qt::LeftButton);
         };
         p.jump(3); // single choice, C
+        QCOMPARE(p.m.find<QLabel>(u"lblQuestionB"_qs)->cursor().shape(), Qt::PointingHandCursor);
         clickOption("B");
         QCOMPARE(p.session().current().MyAnswer, u"B"_qs);
         QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
@@ -1364,6 +1365,7 @@ private Q_SLOTS:
         QCOMPARE(p.index(), number);
         QVERIFY(!p.m.find<QPushButton>(u"btnA"_qs)->isEnabled());
         const QString before = p.session().current().MyAnswer;
+        QCOMPARE(p.m.find<QLabel>(u"lblQuestionA"_qs)->cursor().shape(), Qt::ArrowCursor);
         for (const char *letter : {"A", "B", "C", "D"})
             QTest::mouseClick(p.m.find<QLabel>(u"lblQuestion"_qs + QString::fromLatin1(letter)),
                               Qt::LeftButton);

@@ -336,6 +336,7 @@ void PracticePage::examStateChanged()
     for (QPushButton *b : m_btn)
         b->setEnabled(!handedIn());
     m_btnOK->setEnabled(!handedIn());
+    m_question->setOptionsClickable(!handedIn());
     m_sgSubList->viewport()->update();
 }
 
@@ -437,6 +438,7 @@ void PracticePage::ShowQuestion(int n)
         b->setEnabled(!handedIn());
     // "确定" takes a multiple-choice answer: a handed-in paper takes none.
     m_btnOK->setEnabled(!handedIn());
+    m_question->setOptionsClickable(!handedIn());
 
     const QString ticked = m_session.ticks(n);
     m_question->showQuestion(n, q, ticked);
@@ -622,6 +624,7 @@ void PracticePage::setJumpButtonsEnabled(bool on)
 {
     for (QPushButton *b : m_btn)
         b->setEnabled(on);
+    m_question->setOptionsClickable(on);
     m_btnLast->setEnabled(on);
     m_btnNext->setEnabled(on);
     m_btnSetError->setEnabled(on);

@@ -75,10 +75,9 @@ QuestionPanel::QuestionPanel(const Look &look, QWidget *parent) : QWidget(parent
         option->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         option->setStyleSheet(textStyle);
         option->installEventFilter(this);
-        if (look.optionClicks) option->setCursor(Qt::PointingHandCursor);
         m_lblQuestionOption[i] = option;
     }
-    if (look.optionClicks) m_pnlQuestionLeft->setCursor(Qt::PointingHandCursor);
+    setOptionsClickable(look.optionClicks);
     // Nothing of a question shows before the first one is put on the panel.
     m_pnlQuestionLeft->hide();
     m_pnlQuestionClient->hide();
@@ -168,6 +167,15 @@ QString QuestionPanel::ticks() const
     for (int i = 0; i < 4; ++i)
         if (m_cbQuestion[i]->isChecked()) letters += Letters[i];
     return letters;
+}
+
+void QuestionPanel::setOptionsClickable(bool clickable)
+{
+    const Qt::CursorShape shape =
+        m_look.optionClicks && clickable ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    m_pnlQuestionLeft->setCursor(shape);
+    for (QLabel *option : m_lblQuestionOption)
+        option->setCursor(shape);
 }
 
 void QuestionPanel::arrange()

@@ -48,6 +48,8 @@ public:
     // Ticks exactly the markers of these letters.
     void setTicks(const QString &letters);
     QString ticks() const;
+    // With option clicks on: whether a click would answer now (the hand cursor shows).
+    void setOptionsClickable(bool clickable);
 
     QWidget *subPicPanel() const { return m_pnlSubPic; }
     // The question picture on screen, unscaled; null when none.
