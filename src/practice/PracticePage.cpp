@@ -17,6 +17,7 @@
 #include "media/SoundPlayer.h"
 #include "practice/KeyMap.h"
 #include "shell/UiFonts.h"
+#include "study/QuestionTools.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -219,6 +220,8 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     m_btnRepeatExam = wide(QStringLiteral("btnRepeatExam"), QStringLiteral("交卷"));
     connect(m_btnRepeatExam, &QPushButton::clicked, this, &PracticePage::btnRepeatExamClick);
     buttonRow->addStretch(1);
+    m_tools = new QuestionTools(m_ctx, panel); // star and read-aloud
+    buttonRow->addWidget(m_tools);
     v->addLayout(buttonRow);
 
     m_pbPlan = new PlanBar(panel);
@@ -302,6 +305,7 @@ bool PracticePage::handedIn() const
 void PracticePage::examStateChanged()
 {
     const bool running = examRunning();
+    m_tools->setExamRunning(running);
     m_btnRepeatExam->setEnabled(running);
     // No explanation while an exam runs.
     m_pcSub->setTabEnabled(1, !running);
@@ -414,6 +418,7 @@ void PracticePage::ShowQuestion(int n)
 
     const QString ticked = m_session.ticks(n);
     m_question->showQuestion(n, q, ticked);
+    m_tools->showQuestion(&q, examRunning());
 
     const QString right = Codec::CodeToStr(q.SubAnswer);
     m_lblRightAnswer1->setText(examRunning() ? QString() : right);

@@ -10,6 +10,7 @@ class PathBar;
 class PlanBar;
 class PracticeSession;
 class QuestionPanel;
+class QuestionTools;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -147,4 +148,5 @@ private:
     QTextBrowser *m_reSubAnalyse = nullptr;
     QCheckBox *m_cbToNextSub = nullptr;
     QCheckBox *m_cbSoundHint = nullptr;
+    QuestionTools *m_tools = nullptr;
 };
