@@ -42,6 +42,14 @@ QString percent(double p)
     return QString::number(std::lround(100.0 * p)) + u'%';
 }
 
+// The headline: never "0%" or "100%", which would read as certainty.
+QString chanceText(double p)
+{
+    if (p < 0.005) return QStringLiteral("考试通过可能性：不到1%");
+    if (p > 0.995) return QStringLiteral("考试通过可能性：超过99%");
+    return QStringLiteral("考试通过可能性约 ") + percent(p);
+}
+
 QTableWidgetItem *cell(const QString &text, bool number = true)
 {
     auto *item = new QTableWidgetItem(text);
@@ -176,12 +184,13 @@ void ProgressPage::refresh()
             QStringLiteral("做一些练习后，这里会根据你的作答估计考试得%1分以上的可能性。")
                 .arg(rules.passMark));
     } else {
-        m_lblReadiness->setText(QStringLiteral("考试通过可能性约 %1").arg(percent(e.probability)));
+        m_lblReadiness->setText(chanceText(e.probability));
         m_lblReadinessBasis->setText(QStringLiteral("依据你做过的 %1 道题（本题库共 %2 道）")
                                          .arg(e.answered)
                                          .arg(p.questions));
         QString note = QStringLiteral("估计区间 %1～%2（八成把握落在其中）。")
-                           .arg(percent(e.low), percent(e.high));
+                           .arg(QString::number(std::floor(100.0 * e.low)) + u'%',
+                                QString::number(std::min(100.0, std::ceil(100.0 * e.high))) + u'%');
         note += e.answered < 2 * e.questions ? QStringLiteral("做过的题还少，估计很粗略。")
                                              : QStringLiteral("每道题按最近一次作答计算。");
         note += QStringLiteral("这只是根据练习情况的估计，不是对考试结果的保证。");

@@ -1,6 +1,7 @@
 #include "SearchPage.h"
 
 #include "core/AppContext.h"
+#include "core/Query.h"
 #include "shell/UiFonts.h"
 
 #include <QHBoxLayout>
@@ -110,8 +111,26 @@ void SearchPage::search(const QString &words)
                     ? QStringLiteral("找到很多题，只列出最相关的%1道。").arg(Limit)
                     : QStringLiteral("找到 %1 道题。双击一题即可练习。").arg(m_hits.size()));
     }
-    for (int i = 0; i < m_hits.size(); ++i)
-        m_lvHits->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(m_hits.at(i).snippet));
+    // Each hit with the chapter it belongs to.
+    QHash<int, QString> chapters;
+    Query q;
+    if (!m_hits.isEmpty() &&
+        m_ctx.dmMain.LocalQuery(
+            q, QStringLiteral("SELECT ChapterID, ChapterMark, ChapterName FROM Chapter"),
+            QStringLiteral("open"), false))
+        for (; !q.eof(); q.next())
+            chapters.insert(q.asInt(QStringLiteral("ChapterID")),
+                            QStringLiteral("第%1章 %2")
+                                .arg(q.asText(QStringLiteral("ChapterMark")),
+                                     q.asText(QStringLiteral("ChapterName"))));
+    for (int i = 0; i < m_hits.size(); ++i) {
+        const QuestionSearch::Hit &h = m_hits.at(i);
+        auto *item = new QListWidgetItem(QStringLiteral("%1. %2").arg(i + 1).arg(h.snippet));
+        item->setToolTip(chapters.value(h.chapterId));
+        if (chapters.contains(h.chapterId))
+            item->setText(item->text() + u"\n　　" + chapters.value(h.chapterId));
+        m_lvHits->addItem(item);
+    }
     m_btnOpenAll->setText(m_hits.isEmpty() ? QStringLiteral("全部练习")
                                            : QStringLiteral("全部练习（%1题）").arg(m_hits.size()));
     m_btnOpenAll->setEnabled(!m_hits.isEmpty());

@@ -10,40 +10,66 @@
 
 namespace StudyPages {
 
-void install(TfrmMain &w)
-{
-    AppContext &ctx = w.context();
-    auto *progress = new ProgressPage(ctx);
-    w.setPage(progress->objectName(), progress);
-    auto *search = new SearchPage(ctx);
-    w.setPage(search->objectName(), search);
+namespace {
 
-    w.setMenuAction(QStringLiteral("tb1n"), [&w, progress] {
-        progress->refresh();
-        w.showPage(progress);
-    });
-    for (const auto &[entry, mode] :
-         {std::pair{"tb1o", ReviewSchedule::Mode}, std::pair{"tb1p", Favourites::Mode}}) {
-        TheoryMenu *menu = w.theoryMenu();
-        w.setMenuAction(QString::fromLatin1(entry), [menu, mode] { menu->practiceMode(mode); });
+// The pages are made when first wanted, so start-up does not pay for them.
+class Pages : public QObject
+{
+public:
+    explicit Pages(TfrmMain &w) : QObject(&w), m_w(w) {}
+
+    ProgressPage *progress()
+    {
+        if (m_progress) return m_progress;
+        m_progress = new ProgressPage(m_w.context());
+        m_w.setPage(m_progress->objectName(), m_progress);
+        connect(m_progress, &ProgressPage::searchWanted, this, [this](const QString &words) {
+            SearchPage *page = search();
+            page->search(words);
+            m_w.showPage(page);
+        });
+        connect(m_progress, &ProgressPage::transferWanted, this, [this] {
+            auto *dialog = new StudyTransferDialog(m_w.context(), &m_w);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &StudyTransferDialog::imported, m_progress, &ProgressPage::refresh);
+            dialog->open();
+        });
+        return m_progress;
     }
 
-    QObject::connect(progress, &ProgressPage::searchWanted, search,
-                     [&w, search](const QString &words) {
-                         search->search(words);
-                         w.showPage(search);
-                     });
-    QObject::connect(
-        search, &SearchPage::openWanted, &w, [&w](const QList<QuestionSearch::Hit> &hits) {
-            w.LeavePage();
-            w.theoryMenu()->openSet(QuestionSearch::Mode, QuestionSearch::condition(hits));
-        });
-    QObject::connect(progress, &ProgressPage::transferWanted, &w, [&w, &ctx, progress] {
-        auto *dialog = new StudyTransferDialog(ctx, &w);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &StudyTransferDialog::imported, progress, &ProgressPage::refresh);
-        dialog->open();
+    SearchPage *search()
+    {
+        if (m_search) return m_search;
+        m_search = new SearchPage(m_w.context()); // one search index for the run
+        m_w.setPage(m_search->objectName(), m_search);
+        connect(m_search, &SearchPage::openWanted, this,
+                [this](const QList<QuestionSearch::Hit> &hits) {
+                    m_w.LeavePage();
+                    m_w.theoryMenu()->openSet(QuestionSearch::Mode,
+                                              QuestionSearch::condition(hits));
+                });
+        return m_search;
+    }
+
+private:
+    TfrmMain &m_w;
+    ProgressPage *m_progress = nullptr;
+    SearchPage *m_search = nullptr;
+};
+
+} // namespace
+
+void install(TfrmMain &w)
+{
+    auto *pages = new Pages(w);
+    w.setMenuAction(QStringLiteral("tb1n"), [&w, pages] {
+        ProgressPage *page = pages->progress();
+        page->refresh();
+        w.showPage(page);
     });
+    TheoryMenu *menu = w.theoryMenu();
+    w.setMenuAction(QStringLiteral("tb1o"), [menu] { menu->practiceMode(ReviewSchedule::Mode); });
+    w.setMenuAction(QStringLiteral("tb1p"), [menu] { menu->practiceMode(Favourites::Mode); });
 }
 
 } // namespace StudyPages

@@ -27,11 +27,21 @@ public:
         if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd"))) return;
         m_tts = std::make_unique<QTextToSpeech>(QStringLiteral("speechd"));
         if (m_tts->state() == QTextToSpeech::Error) return;
+        // Voices are listed per locale; espeak-ng's Mandarin may come under a Chinese locale
+        // or only by its name ("cmn", "Chinese_Mandarin").
         for (const QLocale &l : m_tts->availableLocales()) {
-            if (l.language() != QLocale::Chinese) continue;
             m_tts->setLocale(l);
-            m_voice = !m_tts->availableVoices().isEmpty();
-            if (m_voice) return;
+            const QList<QVoice> voices = m_tts->availableVoices();
+            for (const QVoice &v : voices) {
+                const QString name = v.name().toLower();
+                const bool cantonese = name.contains(u"cantonese") || name.startsWith(u"yue");
+                if (!cantonese && (l.language() == QLocale::Chinese || name.contains(u"mandarin") ||
+                                   name.startsWith(u"cmn") || name.contains(u"chinese"))) {
+                    m_tts->setVoice(v);
+                    m_voice = true;
+                    return;
+                }
+            }
         }
     }
 
