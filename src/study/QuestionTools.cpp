@@ -54,6 +54,13 @@ QuestionTools::QuestionTools(AppContext &context, QWidget *parent) : QWidget(par
 
 QuestionTools::~QuestionTools() = default;
 
+void QuestionTools::hideEvent(QHideEvent *event)
+{
+    // Leaving the page ends the reading.
+    if (m_speaker) m_speaker->stop();
+    QWidget::hideEvent(event);
+}
+
 QString QuestionTools::spokenText(const TSub &q)
 {
     QString text = Codec::CodeToStr(q.SubContent);

@@ -36,6 +36,9 @@ public:
     // Test seam: the speaker to use instead of the one of the study extras.
     static void setSpeakerFactory(std::function<std::unique_ptr<Speaker>()> factory);
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void btnFavouriteClick();
     void btnReadAloudClick();

@@ -70,7 +70,7 @@ SearchPage::SearchPage(AppContext &context, QWidget *parent)
     m_lvHits->setObjectName(QStringLiteral("lvSearchHits"));
     m_lvHits->setWordWrap(true);
     m_lvHits->setFont(UiFonts::songti(15));
-    connect(m_lvHits, &QListWidget::itemDoubleClicked, this, &SearchPage::openSelected);
+    // A double click or Return on a hit (one signal for both, so a hit opens once).
     connect(m_lvHits, &QListWidget::itemActivated, this, &SearchPage::openSelected);
     v->addWidget(m_lvHits, 1);
 

@@ -56,9 +56,12 @@ StudyTransferDialog::StudyTransferDialog(AppContext &context, QWidget *parent)
     row->addWidget(new QLabel(QStringLiteral("文件："), this));
     m_edtFile = new QLineEdit(this);
     m_edtFile->setObjectName(QStringLiteral("edtRecordFile"));
-    m_edtFile->setText(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                           .filePath(QStringLiteral("Wendril学习记录-%1.json")
-                                         .arg(Clock::now().toString(QStringLiteral("yyyyMMdd")))));
+    // The documents folder when there is one, else the home folder.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+    m_edtFile->setText(
+        QDir(folder).filePath(QStringLiteral("Wendril学习记录-%1.json")
+                                  .arg(Clock::now().toString(QStringLiteral("yyyyMMdd")))));
     row->addWidget(m_edtFile, 1);
     auto *browse = new QPushButton(QStringLiteral("浏览…"), this);
     browse->setObjectName(QStringLiteral("btnBrowse"));
