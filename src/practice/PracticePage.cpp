@@ -152,6 +152,9 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     m_lblSubResultMark->setMinimumWidth(30);
     answerRow->addWidget(m_lblSubResultMark);
     answerRow->addStretch(1);
+    m_tools = new QuestionTools(m_ctx, panel); // star and read-aloud
+    answerRow->addWidget(m_tools);
+    answerRow->addSpacing(16);
     m_lblTimeHint = label(QStringLiteral("lblTimeHint"), QStringLiteral("剩余时间："), panel);
     m_lblTime = label(QStringLiteral("lblTime"), QString(), panel); // the exam run's clock
     m_lblTime->setFont(UiFonts::songti(21, true));
@@ -220,8 +223,6 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     m_btnRepeatExam = wide(QStringLiteral("btnRepeatExam"), QStringLiteral("交卷"));
     connect(m_btnRepeatExam, &QPushButton::clicked, this, &PracticePage::btnRepeatExamClick);
     buttonRow->addStretch(1);
-    m_tools = new QuestionTools(m_ctx, panel); // star and read-aloud
-    buttonRow->addWidget(m_tools);
     v->addLayout(buttonRow);
 
     m_pbPlan = new PlanBar(panel);

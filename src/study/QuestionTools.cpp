@@ -31,9 +31,9 @@ QuestionTools::QuestionTools(AppContext &context, QWidget *parent) : QWidget(par
         b->setToolTip(tip);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFixedHeight(34);
+        b->setFixedHeight(28);
         b->setStyleSheet(QStringLiteral(
-            "QToolButton { border: 1px solid #7fa6d6; border-radius: 4px; padding: 2px 10px; "
+            "QToolButton { border: 1px solid #7fa6d6; border-radius: 4px; padding: 2px 6px; "
             "color: #0c3566; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
             "stop:1 #d5e5f8); } QToolButton:hover { border-color: #2f78c8; } "
             "QToolButton:checked { color: #a85f00; border-color: #e0a030; background: #fff4d6; }"));
@@ -44,7 +44,7 @@ QuestionTools::QuestionTools(AppContext &context, QWidget *parent) : QWidget(par
         tool(QStringLiteral("btnFavourite"), UnstarredText, QStringLiteral("加入或移出“我的收藏”"));
     m_btnFavourite->setCheckable(true);
     connect(m_btnFavourite, &QToolButton::clicked, this, &QuestionTools::btnFavouriteClick);
-    m_btnReadAloud = tool(QStringLiteral("btnReadAloud"), QStringLiteral("🔊 朗读"),
+    m_btnReadAloud = tool(QStringLiteral("btnReadAloud"), QStringLiteral("朗读"),
                           QStringLiteral("朗读题目和选项（F2）"));
     // A fixed key, outside the configurable answer keys; it acts only while the button shows.
     m_btnReadAloud->setShortcut(QKeySequence(Qt::Key_F2));

@@ -21,6 +21,8 @@
 #include "shell/TfrmMain.h"
 #include "shell/UiFonts.h"
 #include "study/Favourites.h"
+#include "study/QuestionTools.h"
+#include "study/StudyExtras.h"
 #include "study/StudyLog.h"
 #include "study/StudyTransferDialog.h"
 
@@ -39,6 +41,14 @@
 #include <cstdio>
 
 namespace {
+
+// Drawn as on a computer with a Mandarin voice, which shows the read-aloud button.
+struct SilentVoice : Speaker
+{
+    bool hasVoice() const override { return true; }
+    void say(const QString &) override {}
+    void stop() override {}
+};
 
 QJsonObject q(int id, const QString &form, const QString &stem, const QStringList &options,
               const QString &answer, const QString &explain, const QString &pic = {},
@@ -225,6 +235,7 @@ void render(const QString &dataFolder, QSize size)
         Favourites::add(ctx.dmMain, 1010003);
         Favourites::add(ctx.dmMain, 1010004);
         w.clickEntry(u"我的收藏"_qs);
+        click("btnNext"); // the multiple-choice one: the widest row of buttons
         save(&w, u"favourites"_qs);
         w.clickEntry(u"题库选择"_qs);
 
@@ -292,6 +303,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setFont(UiFonts::songti(14)); // as the program does at start
     MessageBox::setRecording(true);
+    QuestionTools::setSpeakerFactory([] { return std::make_unique<SilentVoice>(); });
     QStringList args = app.arguments().mid(1);
     auto option = [&](const QString &name) {
         const qsizetype i = args.indexOf(name);
