@@ -18,7 +18,9 @@
 #include "study/StudyTransfer.h"
 #include "study/StudyTransferDialog.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -188,6 +190,10 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(Day0.addDays(day), QTime(20, 0)));
         QVERIFY(s.m.w->clickEntry(u"今日复习"_qs));
         QCOMPARE(s.setIds(), due);
+        QToolButton *entry = s.m.w->menuEntryButton(u"今日复习"_qs);
+        QHelpEvent hover(QEvent::ToolTip, entry->rect().center(), entry->mapToGlobal(QPoint()));
+        QApplication::sendEvent(entry, &hover);
+        QCOMPARE(entry->toolTip(), QStringLiteral("今天有%1道错题到期复习").arg(due.size()));
     }
 
     void reviewWithNothingDueSaysSoAndOpensBankSelection()

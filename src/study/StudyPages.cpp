@@ -5,8 +5,13 @@
 #include "ReviewSchedule.h"
 #include "SearchPage.h"
 #include "StudyTransferDialog.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
 #include "practice/TheoryMenu.h"
 #include "shell/TfrmMain.h"
+
+#include <QEvent>
+#include <QToolButton>
 
 namespace StudyPages {
 
@@ -51,6 +56,17 @@ public:
         return m_search;
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            static_cast<QWidget *>(watched)->setToolTip(
+                QStringLiteral("今天有%1道错题到期复习")
+                    .arg(ReviewSchedule::dueCount(m_w.context().dmMain, m_w.context().DriverInfo,
+                                                  Clock::now().date())));
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     TfrmMain &m_w;
     ProgressPage *m_progress = nullptr;
@@ -70,6 +86,9 @@ void install(TfrmMain &w)
     TheoryMenu *menu = w.theoryMenu();
     w.setMenuAction(QStringLiteral("tb1o"), [menu] { menu->practiceMode(ReviewSchedule::Mode); });
     w.setMenuAction(QStringLiteral("tb1p"), [menu] { menu->practiceMode(Favourites::Mode); });
+    // The review entry tells how many questions are due when the mouse rests on it.
+    if (QToolButton *entry = w.menuEntryButton(ReviewSchedule::Mode))
+        entry->installEventFilter(pages);
 }
 
 } // namespace StudyPages
