@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +30,57 @@ QPushButton:disabled { color: #9aa7b6; border-color: #c3cfdd; background: #eef2f
 )";
 
 const int Limit = 200;
+
+// Draws a hit with the searched words in red.
+class HitDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QStringList words;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        QTextDocument doc;
+        layout(doc, text, o);
+        painter->save();
+        painter->translate(o.rect.topLeft() + QPoint(4, 4));
+        doc.drawContents(painter);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        QTextDocument doc;
+        layout(doc, o.text, o);
+        return QSize(o.rect.width(), static_cast<int>(doc.size().height()) + 8);
+    }
+
+private:
+    void layout(QTextDocument &doc, const QString &text, const QStyleOptionViewItem &o) const
+    {
+        QString html = text.toHtmlEscaped();
+        for (const QString &w : words)
+            html.replace(
+                w.toHtmlEscaped(),
+                QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(w.toHtmlEscaped()),
+                Qt::CaseInsensitive);
+        // The view hands line breaks over as line separators.
+        html.replace(QChar::LineSeparator, u'\n');
+        html.replace(u'\n', QStringLiteral("<br><span style=\"color:#5b6f88\">"));
+        doc.setDefaultFont(o.font);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(std::max(100, o.rect.width() - 8));
+        doc.setHtml(html);
+    }
+};
 
 } // namespace
 
@@ -69,7 +123,9 @@ SearchPage::SearchPage(AppContext &context, QWidget *parent)
     m_lvHits = new QListWidget(this);
     m_lvHits->setObjectName(QStringLiteral("lvSearchHits"));
     m_lvHits->setWordWrap(true);
+    m_lvHits->setResizeMode(QListView::Adjust); // rows wrap again when the page resizes
     m_lvHits->setFont(UiFonts::songti(15));
+    m_lvHits->setItemDelegate(new HitDelegate(m_lvHits));
     // A double click or Return on a hit (one signal for both, so a hit opens once).
     connect(m_lvHits, &QListWidget::itemActivated, this, &SearchPage::openSelected);
     v->addWidget(m_lvHits, 1);
@@ -103,6 +159,8 @@ void SearchPage::search(const QString &words)
         m_lblCount->setText(QStringLiteral("请输入要查找的词语。"));
     } else {
         m_hits = m_search.find(m_ctx.DriverInfo, words, Limit);
+        static_cast<HitDelegate *>(m_lvHits->itemDelegate())->words =
+            words.simplified().split(u' ', Qt::SkipEmptyParts);
         if (m_hits.isEmpty())
             m_lblCount->setText(QStringLiteral("没有找到含有“%1”的试题。").arg(words.trimmed()));
         else
