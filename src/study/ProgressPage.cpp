@@ -188,9 +188,13 @@ void ProgressPage::refresh()
         m_lblReadinessBasis->setText(QStringLiteral("依据你做过的 %1 道题（本题库共 %2 道）")
                                          .arg(e.answered)
                                          .arg(p.questions));
-        QString note = QStringLiteral("估计区间 %1～%2（八成把握落在其中）。")
-                           .arg(QString::number(std::floor(100.0 * e.low)) + u'%',
-                                QString::number(std::min(100.0, std::ceil(100.0 * e.high))) + u'%');
+        const double low = std::floor(100.0 * e.low), high = std::ceil(100.0 * e.high);
+        // At either end the headline says it all.
+        QString note = high <= 1 || low >= 99
+                           ? QString()
+                           : QStringLiteral("估计区间 %1%～%2%（八成把握落在其中）。")
+                                 .arg(low)
+                                 .arg(std::min(100.0, high));
         note += e.answered < 2 * e.questions ? QStringLiteral("做过的题还少，估计很粗略。")
                                              : QStringLiteral("每道题按最近一次作答计算。");
         note += QStringLiteral("这只是根据练习情况的估计，不是对考试结果的保证。");
