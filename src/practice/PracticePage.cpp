@@ -17,6 +17,7 @@
 #include "media/SoundPlayer.h"
 #include "practice/KeyMap.h"
 #include "shell/UiFonts.h"
+#include "study/QuestionTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -164,6 +165,9 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     m_lblSubResultMark->setMinimumWidth(30);
     answerRow->addWidget(m_lblSubResultMark);
     answerRow->addStretch(1);
+    m_tools = new QuestionTools(m_ctx, panel); // star and read-aloud
+    answerRow->addWidget(m_tools);
+    answerRow->addSpacing(16);
     m_lblTimeHint = label(QStringLiteral("lblTimeHint"), QStringLiteral("剩余时间："), panel);
     m_lblTime = label(QStringLiteral("lblTime"), QString(), panel); // the exam run's clock
     m_lblTime->setFont(UiFonts::songti(21, true));
@@ -326,6 +330,7 @@ bool PracticePage::handedIn() const
 void PracticePage::examStateChanged()
 {
     const bool running = examRunning();
+    m_tools->setExamRunning(running);
     m_btnRepeatExam->setEnabled(running);
     // No explanation while an exam runs.
     m_pcSub->setTabEnabled(1, !running);
@@ -442,6 +447,7 @@ void PracticePage::ShowQuestion(int n)
 
     const QString ticked = m_session.ticks(n);
     m_question->showQuestion(n, q, ticked);
+    m_tools->showQuestion(&q, examRunning());
 
     const QString right = Codec::CodeToStr(q.SubAnswer);
     m_lblRightAnswer1->setText(examRunning() ? QString() : right);

@@ -10,6 +10,7 @@ class PathBar;
 class PlanBar;
 class PracticeSession;
 class QuestionPanel;
+class QuestionTools;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -160,4 +161,5 @@ private:
     QCheckBox *m_cbToNextSub = nullptr;
     QCheckBox *m_cbShowAnswerOnWrong = nullptr;
     QCheckBox *m_cbSoundHint = nullptr;
+    QuestionTools *m_tools = nullptr;
 };

@@ -5,6 +5,7 @@
 // --question ID as well, only that question is drawn (question-ID-<size>.png, answer shown).
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
+#include "core/Clock.h"
 #include "core/MessageBox.h"
 #include "core/Query.h"
 #include "exams/MockExam.h"
@@ -19,12 +20,18 @@
 #include "shell/TfrmKeyboardSet.h"
 #include "shell/TfrmMain.h"
 #include "shell/UiFonts.h"
+#include "study/Favourites.h"
+#include "study/QuestionTools.h"
+#include "study/StudyExtras.h"
+#include "study/StudyLog.h"
+#include "study/StudyTransferDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -34,6 +41,14 @@
 #include <cstdio>
 
 namespace {
+
+// Drawn as on a computer with a Mandarin voice, which shows the read-aloud button.
+struct SilentVoice : Speaker
+{
+    bool hasVoice() const override { return true; }
+    void say(const QString &) override {}
+    void stop() override {}
+};
 
 QJsonObject q(int id, const QString &form, const QString &stem, const QStringList &options,
               const QString &answer, const QString &explain, const QString &pic = {},
@@ -243,6 +258,30 @@ void render(const QString &dataFolder, QSize size)
         click("btnRepeatExam");
         save(&w, u"exam-review"_qs);
 
+        // The study pages: progress with a few earlier exams, today's review (a day later,
+        // when the wrong answers are due), a search, the favourites.
+        const int marks[] = {78, 84, 88, 91, 86, 95};
+        for (int i = 0; i < 6; ++i)
+            StudyLog::recordExam(ctx.dmMain, 1, u"模拟考试"_qs, marks[i], 1500 + 60 * i,
+                                 QDateTime::currentDateTime().addDays(2 * i - 13));
+        MessageBox::setRecording(true);
+        w.clickEntry(u"学习统计"_qs);
+        save(&w, u"progress"_qs);
+        Clock::setFixed(QDateTime::currentDateTime().addDays(1));
+        w.clickEntry(u"今日复习"_qs);
+        save(&w, u"review-due"_qs);
+        Clock::setFixed({});
+        w.clickEntry(u"学习统计"_qs);
+        child<QLineEdit>(&w, "edtQuickSearch")->setText(u"驾驶人"_qs);
+        QTest::mouseClick(child<QPushButton>(&w, "btnQuickSearch"), Qt::LeftButton);
+        save(&w, u"search"_qs);
+        Favourites::add(ctx.dmMain, 1010003);
+        Favourites::add(ctx.dmMain, 1010004);
+        w.clickEntry(u"我的收藏"_qs);
+        click("btnNext"); // the multiple-choice one: the widest row of buttons
+        save(&w, u"favourites"_qs);
+        w.clickEntry(u"题库选择"_qs);
+
         if (size.width() == 1020) {
             auto *dialog = new TfrmKeyboardSet(ctx, &w);
             dialog->show();
@@ -250,6 +289,11 @@ void render(const QString &dataFolder, QSize size)
             dialog->rows()->recover();
             save(dialog, u"key-settings-dialog"_qs);
             dialog->close();
+            auto *transfer = new StudyTransferDialog(ctx, &w);
+            transfer->show();
+            settle(100);
+            save(transfer, u"record-transfer"_qs);
+            transfer->close();
         }
         w.quitProgram();
     }
@@ -318,6 +362,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setFont(UiFonts::songti(14)); // as the program does at start
     MessageBox::setRecording(true);
+    QuestionTools::setSpeakerFactory([] { return std::make_unique<SilentVoice>(); });
     QStringList args = app.arguments().mid(1);
     auto option = [&](const QString &name) {
         const qsizetype i = args.indexOf(name);
