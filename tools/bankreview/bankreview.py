@@ -185,6 +185,9 @@ def record(chapter, answers_file):
                 citation = "no text"
             elif all(text for _, _, text in arts):
                 citation = "carries" if support(q, arts) >= LOW_SUPPORT else "check"
+                if citation == "check" and re.sub(r"《[^》]*》[^《；;]*", "", source).strip("；; "):
+                    # a standard or common knowledge carries the point, the article only the duty
+                    citation = "no text"
             else:
                 citation = "does not carry"
             res = resolutions.get(qid, {})
