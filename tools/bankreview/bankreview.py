@@ -195,7 +195,7 @@ def record(chapter, answers_file):
                 citation = res["citation"]
             if blind_outcome == "agree" and citation not in ("does not carry", "check"):
                 outcome = "agree"
-            elif res.get("outcome"):
+            elif res.get("outcome") and citation != "check":
                 outcome = res["outcome"]
             else:
                 old = previous.get(qid, {}).get("outcome", "agree")
