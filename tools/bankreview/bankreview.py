@@ -193,10 +193,10 @@ def record(chapter, answers_file):
             res = resolutions.get(qid, {})
             if res.get("citation", "-") not in ("", "-"):
                 citation = res["citation"]
-            if blind_outcome == "agree" and citation not in ("does not carry", "check"):
-                outcome = "agree"
-            elif res.get("outcome") and citation != "check":
+            if res.get("outcome") and citation != "check":
                 outcome = res["outcome"]
+            elif blind_outcome == "agree" and citation not in ("does not carry", "check"):
+                outcome = "agree"
             else:
                 old = previous.get(qid, {}).get("outcome", "agree")
                 outcome = old if old not in ("agree", "open") else "open"
