@@ -156,6 +156,26 @@ def support(q, arts):
     return len(claim & bigrams(text)) / len(claim) if claim else 0.0
 
 
+def figures(text):
+    """The numbers a text states, in digits or in Chinese numerals ("三十日" gives "30")."""
+    found = set(re.findall(r"\d+(?:\.\d+)?", text))
+    for word in re.findall(r"[零一二三四五六七八九十百]+", text):
+        if word != "一":
+            found.add(str(cn_number(word)))
+    return found
+
+
+def missing_figures(q, arts):
+    """Figures of the keyed answer (an option, or the stem of a true statement) that no cited
+    article states: a citation that names the rule but not the number is read by hand."""
+    if q["form"] == "judge":
+        key = q["stem"] if q["answer"] in ("对", "正确", "√") else ""
+    else:
+        key = "".join(q["options"][ord(c) - 65] for c in q["answer"].upper() if "A" <= c <= "D")
+    text = re.sub(r"第[零一二三四五六七八九十百]+[条款项]", "", "".join(t or "" for _, _, t in arts))
+    return sorted(figures(key) - figures(text) - {"0"})
+
+
 def record(chapter, answers_file):
     answers = {str(k): v for k, v in json.loads(Path(answers_file).read_text(encoding="utf-8")).items()}
     laws = law_articles()
@@ -184,7 +204,7 @@ def record(chapter, answers_file):
             if not arts:
                 citation = "no text"
             elif all(text for _, _, text in arts):
-                citation = "carries" if support(q, arts) >= LOW_SUPPORT else "check"
+                citation = "carries" if support(q, arts) >= LOW_SUPPORT and not missing_figures(q, arts) else "check"
                 if citation == "check" and re.sub(r"《[^》]*》[^《；;]*", "", source).strip("；; "):
                     # a standard or common knowledge carries the point, the article only the duty
                     citation = "no text"
@@ -204,7 +224,8 @@ def record(chapter, answers_file):
                 differ += 1
                 print(f"{qid}: bank {q['answer']} blind {given or '-'}: {q['stem']}")
             if citation == "check":
-                print(f"{qid}: citation {source} to check by hand ({support(q, arts):.2f})")
+                print(f"{qid}: citation {source} to check by hand ({support(q, arts):.2f}"
+                      f"{', figures not in the article: ' + ' '.join(missing_figures(q, arts)) if missing_figures(q, arts) else ''})")
             if citation == "does not carry":
                 missing += 1
                 print(f"{qid}: citation {source} not found")
