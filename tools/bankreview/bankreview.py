@@ -12,16 +12,21 @@
                              disagreements start as "open" until someone fills them in
   record  CHAPTER ANSWERS.json
                              the blind reader's answers against the bank, then the cited
-                             article against the law texts of /work/shared/law; writes
-                             data/bank/review/CHAPTER.tsv with the columns id, source, blind,
-                             blind_outcome (agree/differ), citation (carries, does not carry,
-                             no text), outcome. Older records (id, source, reader, outcome)
-                             stay readable: their outcome column is kept for disagreements.
-                             Resolutions come from data/bank/review/resolutions.tsv
-                             (id, citation verdict or "-", outcome)
+                             article against the law texts (WENDRIL_LAW, by default
+                             /work/shared/law); writes data/bank/review/CHAPTER.tsv with the
+                             columns id, source, blind, blind_outcome (agree/differ), citation
+                             (carries, carries in part, does not carry, no text: a standard or
+                             common knowledge), outcome. A citation whose article is found but
+                             shares little of the explanation's wording or lacks a figure of the
+                             keyed answer is "check" until read by hand. Older records (id,
+                             source, reader, outcome) stay readable: their outcome column is
+                             kept for disagreements. Hand decisions come from
+                             data/bank/review/resolutions.tsv (id, citation verdict or "-",
+                             outcome)
 """
 import csv
 import json
+import os
 import re
 import sys
 from pathlib import Path
@@ -90,7 +95,7 @@ def blind(chapter, out):
     print(f"{len(questions(chapter))} questions written to {out}")
 
 
-LAW = Path("/work/shared/law")
+LAW = Path(os.environ.get("WENDRIL_LAW", "/work/shared/law"))
 CN_DIGITS = {"零": 0, "一": 1, "二": 2, "三": 3, "四": 4, "五": 5, "六": 6, "七": 7, "八": 8, "九": 9}
 
 
