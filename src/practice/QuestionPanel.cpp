@@ -136,9 +136,11 @@ void QuestionPanel::showQuestion(int n, const TSub &q, const QString &ticked)
                 marker->setStyleSheet(sheet);
             }
         }
-        m_pnlQuestionLeft->setFixedWidth(multiple ? 40 : 28);
+        // A drawn box or round button needs the wide column beside its letter.
+        const bool wide = multiple || m_look.radioMarkers;
+        m_pnlQuestionLeft->setFixedWidth(wide ? 40 : 28);
         for (QCheckBox *marker : m_cbQuestion)
-            marker->setFixedWidth(multiple ? 35 : 22);
+            marker->setFixedWidth(wide ? 35 : 22);
         m_pnlQuestionLeft->show();
         m_pnlQuestionClient->show();
         placeMarkers();
