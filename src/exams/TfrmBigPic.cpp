@@ -50,14 +50,14 @@ void TfrmBigPic::showPicture(const QPixmap &picture)
     fitPicture();
 }
 
-void TfrmBigPic::showMovie(const TSub &q)
+void TfrmBigPic::showMovie(const TSub &q, const QString &onScreen)
 {
     m_imgSubPic->hide();
     m_sfSubMovie->show();
     const QString file = Packs::questionPicture(q.SubjectID, q.SubContentPic, q.SubContentPicType);
-    m_sfSubMovie->setMovie(file);
+    m_sfSubMovie->setMovie(file.isEmpty() ? onScreen : file);
     m_sfSubMovie->play();
-    // The player has read the file.
+    // The player has read the file; the page's own file stays with the page.
     if (!file.isEmpty()) QFile::remove(file);
 }
 
@@ -111,10 +111,10 @@ void TfrmBigPic::openPicture(const QPixmap &picture, QWidget *parent)
     window.exec();
 }
 
-void TfrmBigPic::openMovie(const TSub &q, QWidget *parent)
+void TfrmBigPic::openMovie(const TSub &q, const QString &onScreen, QWidget *parent)
 {
     TfrmBigPic window(parent);
-    window.showMovie(q);
+    window.showMovie(q, onScreen);
     window.exec();
     window.sfSubMovie()->stop();
 }

@@ -18,15 +18,16 @@ public:
 
     // Shows a copy of the picture.
     void showPicture(const QPixmap &picture);
-    // Fetches the question's animation again from the picture packs and plays it.
-    void showMovie(const TSub &q);
+    // Fetches the question's animation again from the picture packs and plays it; while the
+    // page still holds its extracted file, that file (onScreen) is played instead.
+    void showMovie(const TSub &q, const QString &onScreen = {});
 
     QLabel *imgSubPic() const { return m_imgSubPic; }
     AnimationPlayer *sfSubMovie() const { return m_sfSubMovie; }
 
     // The window, modal, over the practice page (the openers of the practice page's clicks).
     static void openPicture(const QPixmap &picture, QWidget *parent);
-    static void openMovie(const TSub &q, QWidget *parent);
+    static void openMovie(const TSub &q, const QString &onScreen, QWidget *parent);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -19,6 +19,7 @@
 #include "practice/KeyMap.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
+#include "practice/QuestionPanel.h"
 #include "practice/TheoryMenu.h"
 
 #include <QApplication>
@@ -217,7 +218,8 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(m_practicePage, &PracticePage::subMovieClicked, this, [this] {
         const PracticeSession &s = m_context.practice;
         if (s.CurrentIndex >= 1 && s.CurrentIndex <= s.count())
-            TfrmBigPic::openMovie(s.SubList.at(s.CurrentIndex), this);
+            TfrmBigPic::openMovie(s.SubList.at(s.CurrentIndex),
+                                  m_practicePage->questionPanel()->movieFile(), this);
     });
 
     // The actions of the entries that do more than show a page.
