@@ -130,8 +130,7 @@ struct Sim
     }
     QString background(int n) const
     {
-        const QString sheet = window()->listLabel(n)->styleSheet();
-        return sheet.mid(sheet.indexOf(u"background: "_qs) + 12, 7);
+        return window()->listLabel(n)->palette().color(QPalette::Window).name();
     }
     int count(const QString &table) const
     {

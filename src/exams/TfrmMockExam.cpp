@@ -78,6 +78,16 @@ QPushButton *placedButton(const QString &name, const QString &text, QWidget *par
     return b;
 }
 
+// One number of the list in a colour (a palette, not a style sheet: recolouring stays cheap).
+void paintCell(QLabel *l, const QString &background)
+{
+    if (!l) return;
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, QColor(background));
+    p.setColor(QPalette::WindowText, background == Red ? Qt::white : Qt::black);
+    l->setPalette(p);
+}
+
 bool isChoice(const TSub &q)
 {
     return q.SubFormatID == 2 || q.SubFormatID == 3;
@@ -273,6 +283,8 @@ void TfrmMockExam::buildList()
         l->setAlignment(Qt::AlignCenter);
         l->setFont(UiFonts::songti(12, true));
         l->setProperty("tag", n);
+        l->setAutoFillBackground(true);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
         m_list.append(l);
@@ -286,8 +298,7 @@ void TfrmMockExam::resetList()
     for (int n = 1; n <= listSize(); ++n) {
         QLabel *l = m_list.at(n - 1);
         l->setText(QString::number(n));
-        l->setStyleSheet(
-            QStringLiteral("background: %1; color: black; border: 1px solid #9cb6d2;").arg(White));
+        paintCell(l, White);
         // A short paper (too little stock) numbers only the questions it holds.
         l->setVisible(n <= count);
     }
@@ -416,12 +427,7 @@ void TfrmMockExam::DisplayQuestion(int n)
 void TfrmMockExam::RecolourList(int now, int old)
 {
     const PracticeSession &s = m_ctx.practice;
-    auto colour = [this](int n, const QString &background) {
-        if (QLabel *l = listLabel(n))
-            l->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid #9cb6d2;")
-                                 .arg(background, background == Red ? QStringLiteral("white")
-                                                                    : QStringLiteral("black")));
-    };
+    auto colour = [this](int n, const QString &background) { paintCell(listLabel(n), background); };
     const bool exists = old >= 1 && old <= s.count();
     if (m_examRunning) {
         colour(now, now >= 1 && now <= s.count() ? SkyBlue : White);
@@ -593,11 +599,7 @@ void TfrmMockExam::EnterReview()
 {
     const PracticeSession &s = m_ctx.practice;
     for (int n = 1; n <= s.count() && n <= listSize(); ++n)
-        m_list.at(n - 1)->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border: 1px solid #9cb6d2;")
-                .arg(QuestionSet::isRight(s.SubList.at(n)) ? White : Red,
-                     QuestionSet::isRight(s.SubList.at(n)) ? QStringLiteral("black")
-                                                           : QStringLiteral("white")));
+        paintCell(m_list.at(n - 1), QuestionSet::isRight(s.SubList.at(n)) ? White : Red);
     m_lblMsg->setStyleSheet(QStringLiteral("color: blue;"));
     m_lblMsg->setFont(UiFonts::songti(15, true));
     m_ctx.practice.CurrentIndex = 1;
