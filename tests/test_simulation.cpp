@@ -420,6 +420,8 @@ private Q_SLOTS:
                 seen << d->objectName();
                 QVERIFY(!child<QPushButton>(d, u"btnCancel"_qs)->isEnabled());
                 QCOMPARE(s.count(u"EmpGrade"_qs), 1);
+                QTest::keyClick(d, Qt::Key_Escape); // the time-up form cannot be escaped
+                QVERIFY(d->isVisible());
                 clickButton(d, u"btnOK"_qs);
                 seen << child<QLabel>(d, u"lbl3"_qs)->text();
                 clickButton(d, u"btnOK"_qs);
@@ -495,6 +497,60 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"没有相关试题，请重新选择！"_qs});
         QVERIFY(s.m.w->isVisible());
         QVERIFY(!s.run().isRunning());
+    }
+
+    void timeUpWhileTheCloseQuestionIsOpenGradesOnce()
+    {
+        Sim s;
+        QPointer<TfrmMockExam> w = s.login();
+        s.run().setSecondsLeft(1);
+        // The clock runs out while "是否要退出模拟考试！" waits; the learner stays.
+        MessageBox::setQuestionHook([&](const QString &text) {
+            if (text == TfrmMockExam::CloseQuestion) s.run().tick();
+        });
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        QString form;
+        whenModal([&](QDialog *d) {
+            form =
+                child<QPushButton>(d, u"btnCancel"_qs)->isEnabled() ? u"asking"_qs : u"time up"_qs;
+            clickButton(d, u"btnOK"_qs);
+            clickButton(d, u"btnCancel"_qs); // "关 闭"
+        });
+        w->close();
+        MessageBox::setQuestionHook(nullptr);
+        QCOMPARE(s.count(u"EmpGrade"_qs), 1);
+        QTRY_VERIFY(!w);
+        QCOMPARE(form, u"time up"_qs);
+        QCOMPARE(s.count(u"EmpGrade"_qs), 1);
+    }
+
+    void anOverlongPaperOpensNoWindow()
+    {
+        // 56 questions of chapter 310 and the region's 5 of chapter 309: 61 places for 50.
+        Sim s(3, [](FixtureBank::Files &f) {
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            for (int i = 0; i < 60; ++i)
+                qs.append(FixtureBank::question(3109000 + i, 310, u"judge"_qs, u"对"_qs));
+            f.questions[u"questions"_qs] = qs;
+            QJsonArray rows = f.quotas[u"examInfo"_qs].toArray();
+            for (int i = 0; i < rows.size(); ++i) {
+                QJsonObject r = rows.at(i).toObject();
+                if (r[u"chapter"_qs].toInt() == 310) r[u"judge"_qs] = 56;
+                rows[i] = r;
+            }
+            f.quotas[u"examInfo"_qs] = rows;
+            QJsonObject sizes = f.quotas[u"paperSize"_qs].toObject();
+            sizes[u"3"_qs] = 61;
+            f.quotas[u"paperSize"_qs] = sizes;
+        });
+        QVERIFY(s.m.built());
+        QVERIFY(!s.open());
+        QCOMPARE(s.session().count(), 61);
+        const QStringList shown = MessageBox::takeShownTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().contains(u"61题"_qs) && shown.first().contains(u"50"_qs));
+        QVERIFY(s.m.w->isVisible());
+        QCOMPARE(s.count(u"FinishedSub"_qs), 0);
     }
 
     void keysFollowTheButtonsOnScreen()
