@@ -210,7 +210,8 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         m_simulation = exam;
         connect(exam, &QObject::destroyed, this, &QWidget::show);
         hide();
-        exam->showFullScreen();
+        // Maximised, not full screen: the learner keeps the close button of the frame.
+        exam->showMaximized();
     });
     // The question's picture or animation, enlarged.
     connect(m_practicePage, &PracticePage::subPictureClicked, this,
