@@ -32,6 +32,9 @@ TfrmAswerHint::TfrmAswerHint(QWidget *parent)
     m_question = new QuestionPanel(look, this);
     m_question->setAttribute(Qt::WA_StyledBackground);
     m_question->setGeometry(16, 22, 780, 290);
+    // Nothing here enlarges the picture, so it does not look clickable.
+    for (QWidget *shown : m_question->subPicPanel()->findChildren<QWidget *>())
+        shown->setCursor(Qt::ArrowCursor);
 
     m_lblAnswer = new QLabel(QStringLiteral("正确答案："), this);
     m_lblAnswer->setObjectName(QStringLiteral("lblAnswer"));

@@ -236,6 +236,9 @@ void TfrmMockExam::buildExam()
     picture->setParent(p);
     picture->setGeometry(27, 447, 976, 280);
     picture->hide();
+    // Nothing here enlarges the picture, so it does not look clickable.
+    for (QWidget *shown : picture->findChildren<QWidget *>())
+        shown->setCursor(Qt::ArrowCursor);
 
     const char *names[4] = {"btnA", "btnB", "BtnC", "btnD"};
     for (int i = 0; i < 4; ++i) {
