@@ -613,7 +613,8 @@ private Q_SLOTS:
             s.answerWrongAside(n);
         w->goToQuestion(last);
         // A on the way to ABD is no wrong answer; leaving with ABD (right) shows nothing.
-        for (const char *b : {"btnA", "btnB", "btnD"})
+        QTest::mouseClick(child<QLabel>(w, u"lblQuestionA"_qs), Qt::LeftButton); // by its text
+        for (const char *b : {"btnB", "btnD"})
             clickButton(w, QString::fromLatin1(b));
         QVERIFY(!w->failWarningShown());
         QCOMPARE(s.label(u"SubListLbl"_qs + QString::number(last))->text(),

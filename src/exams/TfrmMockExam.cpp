@@ -229,8 +229,12 @@ void TfrmMockExam::buildExam()
     look.pictureSize = {976, 280};
     look.pictureBeside = false;
     look.radioMarkers = true;
-    // TODO: switch on the look's option-text clicks once the question panel offers them.
+    look.optionClicks = true;
     m_question = new QuestionPanel(look, p);
+    // A click on an option's text is a click on its button, under the button's rules.
+    connect(m_question, &QuestionPanel::optionClicked, this, [this](int i) {
+        if (m_btn[i]->isEnabled() && m_btn[i]->isVisibleTo(this)) m_btn[i]->click();
+    });
     m_question->setGeometry(189, 24, 402, 286);
     QWidget *picture = m_question->subPicPanel();
     picture->setParent(p);
@@ -390,6 +394,7 @@ bool TfrmMockExam::setAnswerButtons(bool enabled)
 {
     for (QPushButton *b : m_btn)
         b->setEnabled(enabled);
+    m_question->setOptionsClickable(enabled);
     return enabled;
 }
 
