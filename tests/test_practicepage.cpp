@@ -1,10 +1,12 @@
 #include "common/MainWindow.h"
+#include "exams/TfrmBigPic.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmExamResult.h"
+#include "media/AnimationPlayer.h"
 #include "media/Packs.h"
 #include "practice/BankSelectPage.h"
 #include "practice/Navigator.h"
@@ -906,11 +908,34 @@ private Q_SLOTS:
         QVERIFY(!p.page()->subPicture().isNull());
         QVERIFY(!temp.exists(u"q101_mountain_road.jpg"_qs)); // deleted right after loading
         QSignalSpy clicked(p.page(), &PracticePage::subPictureClicked);
+        // The click opens the enlarged picture with a copy of it; a click on it closes it.
+        QSize enlarged;
+        QTimer::singleShot(0, [&] {
+            auto *big = qobject_cast<TfrmBigPic *>(QApplication::activeModalWidget());
+            if (!big) return;
+            enlarged = big->imgSubPic()->pixmap().size();
+            QTest::mouseClick(big->imgSubPic(), Qt::LeftButton);
+        });
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(clicked.size(), 1);
+        QCOMPARE(enlarged, p.page()->subPicture().size());
+        QVERIFY(!QApplication::activeModalWidget());
 
         p.jump(5); // an animation: the player, not the picture
         QVERIFY(!panel->isHidden() && picture->isHidden() && !movie->isHidden());
+        // The animation plays again enlarged, each time it is clicked.
+        for (int time = 0; time < 2; ++time) {
+            bool played = false;
+            QTimer::singleShot(0, [&] {
+                auto *big = qobject_cast<TfrmBigPic *>(QApplication::activeModalWidget());
+                if (!big) return;
+                played = !big->sfSubMovie()->isHidden() && big->imgSubPic()->isHidden();
+                QTest::mouseClick(big->sfSubMovie(), Qt::LeftButton);
+            });
+            QTest::mouseClick(movie, Qt::LeftButton);
+            QVERIFY(played);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
         p.jump(6); // no picture: the whole panel goes
         QVERIFY(panel->isHidden());
     }

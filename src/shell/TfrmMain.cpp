@@ -9,6 +9,9 @@
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
 #include "exams/MockExam.h"
+#include "exams/MockExamPage.h"
+#include "exams/TfrmBigPic.h"
+#include "exams/TfrmMockExam.h"
 #include "media/MediaUtils.h"
 #include "media/ScaledPicture.h"
 #include "media/SkinPicture.h"
@@ -16,6 +19,7 @@
 #include "practice/KeyMap.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
+#include "practice/QuestionPanel.h"
 #include "practice/TheoryMenu.h"
 #include "study/StudyPages.h"
 
@@ -201,6 +205,28 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         m_mockExam->start();
     });
 
+    // The simulation exam: its page, and its window in place of this one while it is open.
+    auto *simulationPage = new MockExamPage(m_context, m_pcMain);
+    setPage(QStringLiteral("tsMockExam"), simulationPage);
+    connect(simulationPage, &MockExamPage::startClicked, this, [this] {
+        TfrmMockExam *exam = TfrmMockExam::open(m_context, *m_examRun);
+        if (!exam || exam == m_simulation) return;
+        m_simulation = exam;
+        connect(exam, &QObject::destroyed, this, &QWidget::show);
+        hide();
+        // Maximised, not full screen: the learner keeps the close button of the frame.
+        exam->showMaximized();
+    });
+    // The question's picture or animation, enlarged.
+    connect(m_practicePage, &PracticePage::subPictureClicked, this,
+            [this] { TfrmBigPic::openPicture(m_practicePage->subPicture(), this); });
+    connect(m_practicePage, &PracticePage::subMovieClicked, this, [this] {
+        const PracticeSession &s = m_context.practice;
+        if (s.CurrentIndex >= 1 && s.CurrentIndex <= s.count())
+            TfrmBigPic::openMovie(s.SubList.at(s.CurrentIndex),
+                                  m_practicePage->questionPanel()->movieFile(), this);
+    });
+
     // The actions of the entries that do more than show a page.
     setMenuAction(QStringLiteral("tb1a"), [this] { m_theoryMenu->bankSelection(); });
     const char *const modes[][2] = {{"tb1b", "章节练习"},
@@ -237,6 +263,10 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
 TfrmMain::~TfrmMain()
 {
+    if (m_simulation) {
+        disconnect(m_simulation, nullptr, this, nullptr);
+        delete m_simulation;
+    }
     FormDestroy();
 }
 

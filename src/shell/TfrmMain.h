@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -106,4 +107,5 @@ private:
     BankSelectPage *m_bankSelectPage = nullptr;
     PracticePage *m_practicePage = nullptr;
     KeyboardSetPage *m_keyboardSetPage = nullptr;
+    QPointer<QWidget> m_simulation; // the simulation exam window while it is open
 };

@@ -1,6 +1,8 @@
 // Renders the main window's practice screens offscreen to PNG files, at 1020 × 760 and at
 // 1920 × 1080, over a small bank with real-looking questions and pictures. Run from the
 // build folder:  bin/render_screens [folder]   (default: the build folder's "screens")
+// The simulation exam is drawn too: its sign-in, the exam, the correct-answer window, the
+// hand-in dialog (asking, at time-up, with the result), the review, and the enlarged picture.
 // With --db FILE the screens are drawn over a copy of that database instead; with
 // --question ID as well, only that question is drawn (question-ID-<size>.png, answer shown).
 #include "common/FixtureBank.h"
@@ -8,8 +10,12 @@
 #include "core/Clock.h"
 #include "core/MessageBox.h"
 #include "core/Query.h"
+#include "exams/ExamRun.h"
 #include "exams/MockExam.h"
+#include "exams/TfrmBigPic.h"
 #include "exams/TfrmExamResult.h"
+#include "exams/TfrmMockExam.h"
+#include "media/Packs.h"
 #include "practice/PracticePage.h"
 #include "practice/SubListGrid.h"
 #include "practice/TheoryMenu.h"
@@ -37,6 +43,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -156,6 +163,80 @@ void saveNow(QWidget *w, const QString &name)
 template <class T> T *child(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+// Runs action on the next modal window that opens (the caller then opens it and waits).
+void whenModal(const std::function<void(QWidget *)> &action)
+{
+    QWidget *before = QApplication::activeModalWidget();
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, before, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == before) return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(20);
+}
+
+// The simulation exam over the first 40 questions of chapter 101, as a learner meets it.
+void renderSimulation(TfrmMain &w, AppContext &ctx, QSize size)
+{
+    PracticePage *page = w.practicePage();
+    ctx.practice.CurrentMode = u"仿真考试"_qs;
+    page->OpenQuestionSet(u" AND s.ChapterID = 101"_qs, 1);
+    auto *sim = new TfrmMockExam(ctx, *w.examRun());
+    sim->resize(size);
+    sim->show();
+    child<QLineEdit>(sim, "edtName")->setText(u"张三"_qs);
+    child<QLineEdit>(sim, "edtID")->setText(u"110101200001011232"_qs);
+    save(sim, u"simulation-login"_qs);
+    auto click = [&](const char *name) {
+        QTest::mouseClick(child<QPushButton>(sim, name), Qt::LeftButton);
+    };
+    click("btnMockExamLogin");
+    click("btnA"); // 1: √, right
+    click("btnNext");
+    click("btnB"); // 2: ×, right
+    click("btnNext");
+    click("btnA"); // 3: A, wrong
+    whenModal([](QWidget *hint) {
+        settle();
+        save(hint, u"answer-hint"_qs);
+        static_cast<QDialog *>(hint)->accept();
+    });
+    click("btnNext");
+    click("btnA"); // 4: A and C ticked
+    click("BtnC");
+    w.examRun()->tick();
+    save(sim, u"simulation-exam"_qs);
+
+    whenModal([](QWidget *dialog) {
+        save(dialog, u"hand-in"_qs);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+    });
+    click("btnRefer");
+
+    whenModal([](QWidget *dialog) {
+        save(dialog, u"hand-in-timeup"_qs);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        save(dialog, u"hand-in-result"_qs);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+    w.examRun()->setSecondsLeft(1);
+    w.examRun()->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!sim->examRunning(), 5000);
+    sim->goToQuestion(3);
+    save(sim, u"simulation-review"_qs);
+    sim->close(); // the close question is answered Yes by the recorded boxes
+    settle();
+
+    TfrmBigPic big(&w);
+    big.showPicture(QPixmap(Packs::questionPicture(1, u"q101_mountain_road"_qs, u"jpg"_qs)));
+    big.show();
+    save(&big, u"big-picture"_qs);
+    big.close();
 }
 
 void render(const QString &dataFolder, QSize size)
@@ -282,6 +363,8 @@ void render(const QString &dataFolder, QSize size)
         save(&w, u"favourites"_qs);
         w.clickEntry(u"题库选择"_qs);
 
+        renderSimulation(w, ctx, size);
+
         if (size.width() == 1020) {
             auto *dialog = new TfrmKeyboardSet(ctx, &w);
             dialog->show();
@@ -364,6 +447,22 @@ int main(int argc, char *argv[])
     MessageBox::setRecording(true);
     QuestionTools::setSpeakerFactory([] { return std::make_unique<SilentVoice>(); });
     QStringList args = app.arguments().mid(1);
+    if (args.contains(u"--help"_qs) || args.contains(u"-h"_qs)) {
+        std::printf(
+            "usage: render_screens [--db FILE [--question ID]] [folder]\n"
+            "Draws the screens offscreen at 1020x760 and 1920x1080 as NAME-WxH.png into folder\n"
+            "(default: the build folder's screens). Screens: start, bank-selection, judgement,\n"
+            "single-choice, multiple-choice, navigator, explanation, multiple-choice-long,\n"
+            "wrong-with-answer, explanation-picture, key-settings, mock-exam, exam-result,\n"
+            "exam-review, progress, review-due, search, favourites, simulation-login,\n"
+            "simulation-exam, answer-hint, hand-in, hand-in-timeup, hand-in-result,\n"
+            "simulation-review, big-picture, resume-asked, resumed; at 1020x760 only also\n"
+            "key-settings-dialog and record-transfer.\n"
+            "  --db FILE       draw over a copy of that database instead of the built-in bank\n"
+            "  --question ID   with --db: only that question, answer shown "
+            "(question-ID-WxH.png)\n");
+        return 0;
+    }
     auto option = [&](const QString &name) {
         const qsizetype i = args.indexOf(name);
         if (i < 0 || i + 1 >= args.size()) return QString();
