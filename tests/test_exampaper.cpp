@@ -5,6 +5,10 @@
 #include "core/MessageBox.h"
 #include "core/Random.h"
 #include "exams/ExamPaper.h"
+#include "exams/ExamRules.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -29,7 +33,9 @@ Counts composition(const PracticeSession &p)
 {
     Counts c;
     for (int i = 1; i <= p.count(); ++i)
-        ++c[QStringLiteral("%1/%2").arg(p.SubList.at(i).ChapterID).arg(p.SubList.at(i).SubFormatID)];
+        ++c[QStringLiteral("%1/%2")
+                .arg(p.SubList.at(i).ChapterID)
+                .arg(p.SubList.at(i).SubFormatID)];
     return c;
 }
 
@@ -91,16 +97,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("area");
         QTest::addColumn<int>("subject");
         QTest::addColumn<Counts>("counts");
-        QTest::newRow("national, one") << 1 << 1
-                                       << Counts{{u"101/1"_qs, 1}, {u"101/2"_qs, 1}, {u"103/1"_qs, 5}, {u"103/2"_qs, 5}};
-        QTest::newRow("chongqing, one")
-            << 5 << 1 << Counts{{u"101/1"_qs, 1}, {u"101/2"_qs, 1}, {u"203/1"_qs, 2}, {u"203/2"_qs, 3}, {u"103/2"_qs, 5}};
-        QTest::newRow("guangdong, one") << 2 << 1
-                                        << Counts{{u"101/1"_qs, 1}, {u"101/2"_qs, 1}, {u"203/1"_qs, 4}, {u"203/2"_qs, 6}};
-        QTest::newRow("jiangxi, four") << 20 << 3 << Counts{{u"310/1"_qs, 1}, {u"309/1"_qs, 2}, {u"309/2"_qs, 3}};
+        QTest::newRow("national, one")
+            << 1 << 1
+            << Counts{{u"101/1"_qs, 1}, {u"101/2"_qs, 1}, {u"103/1"_qs, 5}, {u"103/2"_qs, 5}};
+        QTest::newRow("chongqing, one") << 5 << 1
+                                        << Counts{{u"101/1"_qs, 1},
+                                                  {u"101/2"_qs, 1},
+                                                  {u"203/1"_qs, 2},
+                                                  {u"203/2"_qs, 3},
+                                                  {u"103/2"_qs, 5}};
+        QTest::newRow("guangdong, one")
+            << 2 << 1
+            << Counts{{u"101/1"_qs, 1}, {u"101/2"_qs, 1}, {u"203/1"_qs, 4}, {u"203/2"_qs, 6}};
+        QTest::newRow("jiangxi, four")
+            << 20 << 3 << Counts{{u"310/1"_qs, 1}, {u"309/1"_qs, 2}, {u"309/2"_qs, 3}};
         QTest::newRow("chongqing, four")
-            << 5 << 3 << Counts{{u"310/1"_qs, 1}, {u"203/1"_qs, 1}, {u"203/2"_qs, 1}, {u"309/2"_qs, 3}};
-        QTest::newRow("guangdong, four") << 2 << 3 << Counts{{u"310/1"_qs, 1}, {u"203/1"_qs, 2}, {u"203/2"_qs, 3}};
+            << 5 << 3
+            << Counts{{u"310/1"_qs, 1}, {u"203/1"_qs, 1}, {u"203/2"_qs, 1}, {u"309/2"_qs, 3}};
+        QTest::newRow("guangdong, four")
+            << 2 << 3 << Counts{{u"310/1"_qs, 1}, {u"203/1"_qs, 2}, {u"203/2"_qs, 3}};
     }
     void paperFollowsQuotasAndExtras()
     {
@@ -115,7 +130,8 @@ private Q_SLOTS:
         QCOMPARE(p.CurrentIndex, 1);
         for (int i = 2; i <= p.count(); ++i) {
             const TSub &a = p.SubList.at(i - 1), &b = p.SubList.at(i);
-            QVERIFY(a.SubFormatID < b.SubFormatID || (a.SubFormatID == b.SubFormatID && a.ChapterID <= b.ChapterID));
+            QVERIFY(a.SubFormatID < b.SubFormatID ||
+                    (a.SubFormatID == b.SubFormatID && a.ChapterID <= b.ChapterID));
         }
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
@@ -137,14 +153,24 @@ private Q_SLOTS:
         QFETCH(int, used);
         QFETCH(bool, reset);
         openBank();
-        exec(*m_ctx, QStringLiteral("UPDATE ExamInfo SET JudgeCount = %1 WHERE ChapterID = 101 AND CarTypeSubID = 1").arg(quota));
-        exec(*m_ctx, QStringLiteral("UPDATE ExamInfo SET JudgeCurCount = %1, OneCurCount = 1 WHERE ChapterID = 101").arg(used));
+        exec(*m_ctx,
+             QStringLiteral(
+                 "UPDATE ExamInfo SET JudgeCount = %1 WHERE ChapterID = 101 AND CarTypeSubID = 1")
+                 .arg(quota));
+        exec(*m_ctx,
+             QStringLiteral(
+                 "UPDATE ExamInfo SET JudgeCurCount = %1, OneCurCount = 1 WHERE ChapterID = 101")
+                 .arg(used));
         exec(*m_ctx, u"INSERT INTO FinishedSub VALUES (101, 1010001, 1), (101, 1010004, 2)"_qs);
         QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
-        QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub WHERE SubFormatID = 1"_qs), reset ? 0 : 1);
+        QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub WHERE SubFormatID = 1"_qs),
+                 reset ? 0 : 1);
         // Every row of the chapter is reset, whatever its selection; other formats keep theirs.
-        QCOMPARE(scalar(*m_ctx, u"SELECT max(JudgeCurCount) FROM ExamInfo WHERE ChapterID = 101"_qs), reset ? 0 : used);
-        QCOMPARE(scalar(*m_ctx, u"SELECT min(OneCurCount) FROM ExamInfo WHERE ChapterID = 101"_qs), 1);
+        QCOMPARE(
+            scalar(*m_ctx, u"SELECT max(JudgeCurCount) FROM ExamInfo WHERE ChapterID = 101"_qs),
+            reset ? 0 : used);
+        QCOMPARE(scalar(*m_ctx, u"SELECT min(OneCurCount) FROM ExamInfo WHERE ChapterID = 101"_qs),
+                 1);
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub WHERE SubFormatID = 2"_qs), 1);
     }
 
@@ -171,8 +197,10 @@ private Q_SLOTS:
         }
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub"_qs), 24);
         // Used counts advance in every row of the chapter, other subjects included.
-        QCOMPARE(scalar(*m_ctx, u"SELECT min(JudgeCurCount) FROM ExamInfo WHERE ChapterID = 203"_qs), 8);
-        QCOMPARE(scalar(*m_ctx, u"SELECT min(OneCurCount) FROM ExamInfo WHERE ChapterID = 203"_qs), 12);
+        QCOMPARE(
+            scalar(*m_ctx, u"SELECT min(JudgeCurCount) FROM ExamInfo WHERE ChapterID = 203"_qs), 8);
+        QCOMPARE(scalar(*m_ctx, u"SELECT min(OneCurCount) FROM ExamInfo WHERE ChapterID = 203"_qs),
+                 12);
         // Chapter 203 is used up: the third paper starts its rotation again; 101 still has stock.
         QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
         QCOMPARE(m_ctx->practice.count(), 12);
@@ -250,9 +278,92 @@ private Q_SLOTS:
         QFETCH(QString, next);
         const auto t = ExamPaper::tick(label);
         QCOMPARE(t.has_value(), !next.isEmpty());
-        if (t)
-            QCOMPARE(*t, next);
-        QTEST(ExamPaper::useTime(label), "used");
+        if (t) QCOMPARE(*t, next);
+        QTEST(ExamPaper::useTime(label, 2700), "used");
+    }
+
+    void examRulesPerSubject_data()
+    {
+        QTest::addColumn<int>("subject");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<int>("wrongLimit");
+        QTest::addColumn<int>("usedAtTimeUp");
+        QTest::newRow("科目一") << 1 << u"科目一"_qs << 100 << 1 << u"45:00"_qs << 11 << 2699;
+        QTest::newRow("科目四") << 3 << u"科目四"_qs << 50 << 2 << u"30:00"_qs << 6 << 1799;
+    }
+    void examRulesPerSubject()
+    {
+        QFETCH(int, subject);
+        QFETCH(int, questions);
+        QFETCH(int, points);
+        QFETCH(int, wrongLimit);
+        const ExamRules &r = examRules(subject);
+        QTEST(r.subject(), "name");
+        QCOMPARE(r.questions, questions);
+        QCOMPARE(r.pointsEach, points);
+        QTEST(r.fullClock(), "clock");
+        QCOMPARE(r.passMark, 90);
+        QCOMPARE(r.wrongLimit, wrongLimit);
+        // A full paper scores 100; the limit is the first wrong count that cannot reach 90.
+        QCOMPARE(questions * points, 100);
+        QVERIFY((questions - wrongLimit) * points < r.passMark);
+        QVERIFY((questions - wrongLimit + 1) * points >= r.passMark);
+        QTEST(ExamPaper::useTime(u"00:01"_qs, r.seconds()), "usedAtTimeUp");
+        QCOMPARE(ExamPaper::useTime(r.fullClock(), r.seconds()), 0);
+    }
+
+    void papersOfTheShippedBankHoldNoQuestionTwice_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("subject");
+        QTest::newRow("extras of judgement and single choice, one") << 1 << 1;
+        QTest::newRow("extras of judgement and single choice, four") << 20 << 3;
+        QTest::newRow("extras of single choice, one") << 5 << 1;
+        QTest::newRow("no extras, one") << 2 << 1;
+    }
+    void papersOfTheShippedBankHoldNoQuestionTwice()
+    {
+        QFETCH(int, area);
+        QFETCH(int, subject);
+        const QString shipped = QCoreApplication::applicationDirPath() + u"/Wendrilbase.mdb"_qs;
+        if (!QFile::exists(shipped)) QSKIP("the shipped bank is not built");
+        m_ctx.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QFile::copy(shipped, m_dir->filePath(u"Wendrilbase.mdb"_qs)));
+        m_ctx = std::make_unique<AppContext>(m_dir->path());
+        QVERIFY(m_ctx->dmMain.DataModuleCreate());
+        m_ctx->ReadDriverInfo();
+        select(area, subject);
+        for (int paper = 0; paper < 60; ++paper) {
+            QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+            const PracticeSession &p = m_ctx->practice;
+            QSet<int> ids;
+            for (int i = 1; i <= p.count(); ++i) {
+                const int id = p.SubList.at(i).SubID;
+                QVERIFY2(
+                    !ids.contains(id),
+                    qPrintable(
+                        QStringLiteral("paper %1 holds question %2 twice").arg(paper).arg(id)));
+                ids.insert(id);
+            }
+            // Every other paper is recorded, so draws also meet used stock and resets.
+            if (paper % 2) ExamPaper::RecordPaper(*m_ctx);
+        }
+    }
+
+    void recordingWritesEachQuestionOnce()
+    {
+        openBank();
+        QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+        TSubList &list = m_ctx->practice.SubList;
+        list.append(list.at(1)); // a question held twice
+        ExamPaper::RecordPaper(*m_ctx);
+        QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub"_qs), list.size() - 2);
+        QCOMPARE(scalar(*m_ctx, u"SELECT count(DISTINCT SubID) FROM FinishedSub"_qs),
+                 list.size() - 2);
     }
 
     void gradeRowHoldsTheHandIn()
@@ -269,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(q.asText(u"EmpID"_qs), u"110101200001011234"_qs);
         QCOMPARE(q.asText(u"EmpName"_qs), u"O'Neil 王"_qs);
         QCOMPARE(q.asText(u"SubName"_qs), u"科目四"_qs);
-        QCOMPARE(q.asInt(u"UseTime"_qs), 2699);
+        QCOMPARE(q.asInt(u"UseTime"_qs), 1799); // "科目四" runs 30 minutes
         QCOMPARE(q.asInt(u"Mark"_qs), 90);
         QCOMPARE(q.asText(u"ReferDate"_qs), u"2026-12-15 09:05:07"_qs);
         QVERIFY(!q.asBool(u"IsRefer"_qs));

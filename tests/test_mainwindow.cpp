@@ -1,4 +1,5 @@
 #include "common/MainWindow.h"
+#include "exams/ExamRun.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "media/ScaledPicture.h"
@@ -229,8 +230,8 @@ private Q_SLOTS:
         m.start();
         QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
         m.ctx->practice.CurrentMode = u"模拟考试"_qs;
-        QTimer *clock = m.w->practicePage()->Timer1();
-        clock->start();
+        QTimer *clock = m.w->examRun()->timer();
+        m.w->examRun()->begin(); // a running exam, as the mock exam starts one
         MessageBox::queueAnswer(MessageBox::Answer::No);
         QTest::mouseClick(m.w->header()->sectionButton(u"驾考课堂"_qs)->label(), Qt::LeftButton);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
@@ -253,7 +254,7 @@ private Q_SLOTS:
         m.start();
         QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
         QSignalSpy leaving(m.w.get(), &TfrmMain::pageLeaving);
-        QTimer *clock = m.w->practicePage()->Timer1();
+        QTimer *clock = m.w->examRun()->timer();
         clock->start();
         m.clickMenu(u"键盘设置"_qs);
         QVERIFY(!clock->isActive());
@@ -262,6 +263,47 @@ private Q_SLOTS:
         QCOMPARE(leaving.size(), 2);
         QCOMPARE(m.w->menuColumn(1)->selected()->objectName(), u"tb1a"_qs);
         QVERIFY(m.find<QToolButton>(u"tb1i"_qs)->isHidden()); // " 模拟驾驶" never shows
+    }
+
+    void menuEntriesOpenTheirPagesThroughTheTable_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("交通法规") << u"驾考课堂"_qs << u"交通法规"_qs << u"tsList"_qs;
+        QTest::newRow("交警手势") << u"驾考课堂"_qs << u"交警手势"_qs << u"tsShowImage"_qs;
+        QTest::newRow("考试指南") << u"驾考课堂"_qs << u"考试指南"_qs << u"tsList"_qs;
+        QTest::newRow("个人信息") << u"学员信息"_qs << u"个人信息"_qs << u"tsEmpInfo"_qs;
+        QTest::newRow("我的成绩") << u"学员信息"_qs << u"我的成绩"_qs << u"tsGradeQuery"_qs;
+        QTest::newRow("驾校后台") << u"学员信息"_qs << u"驾校后台"_qs << u"tsSchoolLogin"_qs;
+    }
+    void menuEntriesOpenTheirPagesThroughTheTable()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, caption);
+        QFETCH(QString, page);
+        MainWindow m;
+        m.start();
+        QTest::mouseClick(m.w->header()->sectionButton(section)->label(), Qt::LeftButton);
+        // A page put in by name is the one its entry opens.
+        auto *replacement = new QWidget;
+        m.w->setPage(page, replacement);
+        QVERIFY(m.w->clickEntry(caption));
+        QCOMPARE(m.w->pcMain()->currentWidget(), replacement);
+        QCOMPARE(m.currentPage(), page);
+        QCOMPARE(m.w->menuColumn(section == u"驾考课堂" ? 2 : 3)->selected(),
+                 m.w->menuEntryButton(u" "_qs + caption));
+    }
+
+    void aCaptionNoEntryHasIsReported()
+    {
+        MainWindow m;
+        m.start();
+        const QString before = m.currentPage();
+        QTest::ignoreMessage(QtWarningMsg, "no menu entry 随即练习");
+        QVERIFY(!m.w->clickEntry(u"随即练习"_qs));
+        QCOMPARE(m.currentPage(), before);
+        QVERIFY(!m.w->menuEntryButton(u"随即练习"_qs));
     }
 
     void theWindowFollowsADragOnTheHeader()

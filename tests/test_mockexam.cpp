@@ -1,4 +1,5 @@
 #include "common/MainWindow.h"
+#include "exams/ExamRun.h"
 #include "core/Clock.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
@@ -11,6 +12,7 @@
 #include "shell/SectionButton.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(e.session().CurrentIndex, 1);
         QCOMPARE(e.m.currentPage(), u"tsSubList"_qs);
         QCOMPARE(e.page()->lblTime()->text(), u"45:00"_qs);
-        QVERIFY(e.page()->Timer1()->isActive());
+        QVERIFY(e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.page()->examRunning());
         QCOMPARE(e.page()->pathTexts().mid(0, 2), (QStringList{u"【小车类】"_qs, u"模拟考试（共计100题）"_qs}));
         e.exam()->Timer1Timer();
@@ -113,7 +115,7 @@ private Q_SLOTS:
         MessageBox::queueAnswer(MessageBox::Answer::No);
         e.m.clickMenu(u"模拟考试"_qs);
         QVERIFY(e.session().CurrentMode.isEmpty());
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
     }
 
     void withoutIdentityTheProfileOpens()
@@ -121,7 +123,7 @@ private Q_SLOTS:
         Exam e(false);
         e.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QCOMPARE(e.grades(), 0);
     }
 
@@ -138,7 +140,7 @@ private Q_SLOTS:
         e.m.click(u"btnRepeatExam"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"确定要交卷？"_qs});
         QVERIFY(e.page()->examRunning());
-        QVERIFY(e.page()->Timer1()->isActive());
+        QVERIFY(e.m.w->examRun()->timer()->isActive());
         QCOMPARE(e.grades(), 0);
 
         Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)));
@@ -156,7 +158,7 @@ private Q_SLOTS:
 
         // The review: handed in, right answers shown, answer buttons off, question 1.
         QVERIFY(e.session().CurrentMode.isEmpty());
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.page()->handedIn());
         QVERIFY(e.page()->btnNewExam()->isVisible());
         QCOMPARE(e.session().CurrentIndex, 1);
@@ -182,7 +184,7 @@ private Q_SLOTS:
         Exam e;
         e.start();
         e.answer(12);
-        e.page()->lblTime()->setText(u"00:01"_qs);
+        e.m.w->examRun()->setSecondsLeft(1);
         // The clock's last tick arrives while "确定要交卷？" waits for an answer.
         MessageBox::setQuestionHook([&](const QString &text) {
             if (text == u"确定要交卷？")
@@ -203,7 +205,7 @@ private Q_SLOTS:
     {
         Exam e;
         e.start();
-        e.page()->lblTime()->setText(u"00:02"_qs);
+        e.m.w->examRun()->setSecondsLeft(2);
         MessageBox::takeShown();
         e.exam()->Timer1Timer();
         QCOMPARE(e.page()->lblTime()->text(), u"00:01"_qs);
@@ -226,11 +228,11 @@ private Q_SLOTS:
         e.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QVERIFY(e.page()->examRunning());
-        QVERIFY(e.page()->Timer1()->isActive());
+        QVERIFY(e.m.w->examRun()->timer()->isActive());
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         e.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(e.session().CurrentMode, u"随机练习"_qs);
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         e.exam()->Timer1Timer(); // a late tick of the old exam changes nothing
         QCOMPARE(e.grades(), 0);
     }
@@ -242,12 +244,97 @@ private Q_SLOTS:
         QVERIFY(e.m.ctx->dmMain.LocalQuery(q, u"DELETE FROM Sub"_qs, u"execute"_qs, true));
         e.start();
         QVERIFY(MessageBox::takeShownTexts().contains(u"没有相关试题，请重新选择！"_qs));
-        QVERIFY(!e.page()->Timer1()->isActive());
+        QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.session().CurrentMode.isEmpty());
         QCOMPARE(e.m.currentPage(), u"tsSelectCarType"_qs);
         e.exam()->Timer1Timer();
         e.exam()->btnRepeatExamClick();
         QCOMPARE(e.grades(), 0);
+    }
+
+    void handInQuestionCountsTheUnanswered_data()
+    {
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("none answered") << 0 << u"还有12题未答，确定要交卷？"_qs;
+        QTest::newRow("one left") << 11 << u"还有1题未答，确定要交卷？"_qs;
+        QTest::newRow("all answered") << 12 << u"确定要交卷？"_qs;
+    }
+    void handInQuestionCountsTheUnanswered()
+    {
+        QFETCH(int, answered);
+        Exam e;
+        e.start();
+        for (int i = 1; i <= answered; ++i)
+            e.session().judgeAt(i, u"对"_qs, false);
+        MessageBox::takeShown();
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        e.m.click(u"btnRepeatExam"_qs);
+        QTEST(MessageBox::takeShownTexts().value(0), "question");
+        QVERIFY(e.page()->examRunning());
+        QCOMPARE(e.grades(), 0);
+    }
+
+    void timeUpWhileABoxIsOpenGradesOnceAfterItCloses()
+    {
+        Exam e;
+        e.start();
+        e.m.w->examRun()->setSecondsLeft(1);
+        QMessageBox box(QMessageBox::Question, u"信息"_qs, u"是否要退出正在进行的模拟考试？"_qs,
+                        QMessageBox::Yes | QMessageBox::No, e.m.w.get());
+        int resultsWhileOpen = -1;
+        QTimer::singleShot(0, &box, [&] {
+            e.exam()->Timer1Timer(); // the last second runs out while the box waits
+            resultsWhileOpen = e.results.size();
+        });
+        box.exec();
+        QCOMPARE(resultsWhileOpen, 0); // no dialog over a box still running its loop
+        QCOMPARE(e.grades(), 1);       // but graded at once
+        QTRY_COMPARE(e.results.size(), 1);
+        QVERIFY(e.page()->handedIn());
+        QCOMPARE(e.lastGrade().asInt(u"UseTime"_qs), 2699);
+        e.exam()->Timer1Timer();
+        e.exam()->btnRepeatExamClick();
+        QCOMPARE(e.grades(), 1);
+    }
+
+    void timeUpWhileTheMenuAsksGradesOnce()
+    {
+        Exam e;
+        e.start();
+        e.answer(12);
+        e.m.w->examRun()->setSecondsLeft(1);
+        MessageBox::setQuestionHook([&](const QString &text) {
+            if (text == u"是否要退出正在进行的模拟考试？") e.exam()->Timer1Timer();
+        });
+        MessageBox::queueAnswer(MessageBox::Answer::No); // as Esc on the box
+        e.m.clickMenu(u"随机练习"_qs);
+        MessageBox::setQuestionHook(nullptr);
+        QCOMPARE(e.grades(), 1);
+        QCOMPARE(e.lastGrade().asInt(u"Mark"_qs), 12);
+        QCOMPARE(e.results.size(), 1);
+        QVERIFY(e.page()->handedIn());
+        QVERIFY(e.session().CurrentMode.isEmpty());
+    }
+
+    void subjectFourRunsThirtyMinutesAtTwoPoints()
+    {
+        Exam e;
+        IniFile(e.m.settingsPath()).writeInteger(u"DriverInfo"_qs, u"SubSubID"_qs, 3);
+        e.m.ctx->ReadDriverInfo();
+        e.start();
+        QVERIFY(e.session().count() > 0);
+        QCOMPARE(e.page()->lblTime()->text(), u"30:00"_qs);
+        QCOMPARE(e.page()->pathTexts().value(1), u"模拟考试（共计50题）"_qs);
+        e.exam()->Timer1Timer();
+        QCOMPARE(e.page()->lblTime()->text(), u"29:59"_qs);
+        e.answer(e.session().count());
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        e.m.click(u"btnRepeatExam"_qs);
+        QCOMPARE(e.grades(), 1);
+        QCOMPARE(e.lastGrade().asInt(u"Mark"_qs), 2 * e.session().count());
+        QCOMPARE(e.lastGrade().asInt(u"UseTime"_qs), 1);
+        QCOMPARE(e.lastGrade().asText(u"SubName"_qs), u"科目四"_qs);
     }
 
     void passingResultShowsTheHappyTexts()

@@ -1,4 +1,7 @@
 #include "common/MainWindow.h"
+#include "exams/ExamRun.h"
+#include "exams/TfrmExamResult.h"
+#include "practice/Navigator.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
@@ -70,8 +73,10 @@ struct Practice
         else
             answer(right == u"A" ? u"btnB"_qs : u"btnA"_qs);
     }
+    // A whole key stroke on the page: press and release.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) const
     {
+        QTest::keyPress(page()->sgSubList(), k, mods);
         QTest::keyRelease(page()->sgSubList(), k, mods);
     }
 };
@@ -89,6 +94,34 @@ bool hasRedText(const QImage &image, const QRect &cell)
             if (c.red() > 180 && c.green() < 110 && c.blue() < 110) return true;
         }
     return false;
+}
+
+// Subject four with two multiple-choice questions closing the paper (7 questions).
+void multipleChoicePaper(FixtureBank::Files &f)
+{
+    QJsonArray rows = f.quotas[u"examInfo"_qs].toArray();
+    for (int i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        if (row[u"chapter"_qs].toInt() != 310) continue;
+        row[u"judge"_qs] = 0;
+        row[u"multi"_qs] = 2;
+        rows[i] = row;
+    }
+    f.quotas[u"examInfo"_qs] = rows;
+    f.quotas[u"paperSize"_qs] = QJsonObject{{u"1"_qs, 12}, {u"3"_qs, 7}};
+}
+
+// Starts a mock exam for the learner 张三 (results are dropped).
+void startMockExam(Practice &p, int subject = 1)
+{
+    IniFile ini(p.m.settingsPath());
+    ini.writeString(u"DriverInfo"_qs, u"ID"_qs, u"110101199001011234"_qs);
+    ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
+    p.start(subject);
+    p.m.w->mockExam()->showResult = [](TfrmExamResult &) {};
+    MessageBox::queueAnswer(MessageBox::Answer::Yes);
+    p.m.clickMenu(u"模拟考试"_qs);
+    MessageBox::takeShown();
 }
 
 } // namespace
@@ -416,6 +449,153 @@ private Q_SLOTS:
         QCOMPARE(p.session().current().MyAnswer, right);
     }
 
+    void multipleChoiceTicksWaitForTheConfirmationInPractice()
+    {
+        Practice p;
+        p.start(3);
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.jump(5); // ABD
+        p.answer(u"btnA"_qs);
+        p.answer(u"btnB"_qs);
+        p.jump(1);
+        p.jump(5); // the ticks came back with the question, not judged
+        QVERIFY(p.m.find<QCheckBox>(u"cbQuestionA"_qs)->isChecked());
+        QVERIFY(p.m.find<QCheckBox>(u"cbQuestionB"_qs)->isChecked());
+        QVERIFY(!p.m.find<QCheckBox>(u"cbQuestionD"_qs)->isChecked());
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"AB"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+        p.m.click(u"btnOK"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
+        // Shown again, the answer keeps the mark the judging gave it.
+        p.jump(1);
+        p.jump(5);
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"AB"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
+    }
+
+    void returnConfirmsAMultipleChoiceOnlyAfterItsPress_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void returnConfirmsAMultipleChoiceOnlyAfterItsPress()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const auto k = Qt::Key(key);
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        Practice p;
+        p.start(3);
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.jump(5); // ABD
+        for (Qt::Key letter : {Qt::Key_A, Qt::Key_B, Qt::Key_D})
+            p.key(letter);
+        // Only a release reaches the page (the press closed a message box): nothing happens.
+        QTest::keyRelease(p.page()->sgSubList(), k, mods);
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+        p.key(k, mods);
+        QCOMPARE(p.session().current().MyAnswer, u"ABD"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        // On a judgement question the key does nothing.
+        p.jump(1);
+        p.key(k, mods);
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+    }
+
+    void examTicksAreTheAnswerOnceTheQuestionIsLeft()
+    {
+        Practice p(multipleChoicePaper);
+        QVERIFY(p.m.built());
+        startMockExam(p, 3);
+        ExamRun *run = p.m.w->examRun();
+        const int first = p.session().count() - 1, last = p.session().count();
+        QCOMPARE(p.session().SubList.at(first).SubFormatID, 3);
+        QCOMPARE(p.session().SubList.at(last).SubFormatID, 3);
+        p.jump(first);
+        const QString right = Codec::CodeToStr(p.session().current().SubAnswer);
+        const QString oneLetter = right.left(1); // on the way to the right answer
+        p.answer(u"btn"_qs + oneLetter);
+        QCOMPARE(run->wrongCount(), 0); // a tick is not judged
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+        p.jump(1);
+        // Left: the ticks are the answer, judged once, shown as answered.
+        QCOMPARE(p.session().SubList.at(first).MyAnswer, oneLetter);
+        QCOMPARE(run->wrongCount(), 1);
+        QCOMPARE(Navigator::cellKind(p.session().SubList, first, 1, p.page()->examRunning()),
+                 Navigator::CellKind::Right); // answered, not told apart
+        p.jump(first);
+        QVERIFY(p.m.find<QCheckBox>(u"cbQuestion"_qs + oneLetter)->isChecked());
+        for (QChar letter : right.mid(1))
+            p.answer(u"btn"_qs + letter);
+        p.m.click(u"btnOK"_qs); // confirmed: now right
+        QCOMPARE(run->wrongCount(), 0);
+        // Ticks on the question on screen count at hand-in.
+        p.jump(last);
+        const QString lastRight = Codec::CodeToStr(p.session().current().SubAnswer);
+        for (QChar letter : lastRight)
+            p.answer(u"btn"_qs + letter);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.click(u"btnRepeatExam"_qs);
+        QVERIFY(run->isHandedIn());
+        QCOMPARE(p.session().SubList.at(last).MyAnswer, lastRight);
+        QCOMPARE(run->score(), 4); // two right multiple choices of 2 points
+    }
+
+    void nothingRevealsAnAnswerWhileTheExamRuns()
+    {
+        Practice p;
+        startMockExam(p);
+        for (int i = 1; i <= p.session().count(); ++i) { // every answer wrong
+            p.session().CurrentIndex = i;
+            const QString right = Codec::CodeToStr(p.session().current().SubAnswer);
+            p.session().judge(right == u"对" ? u"错"_qs : right == u"A" ? u"B"_qs : u"A"_qs, false);
+        }
+        p.jump(1);
+        auto *tabs = p.m.find<QTabWidget>(u"pcSub"_qs);
+        auto *analysis = p.m.find<QTextBrowser>(u"reSubAnalyse"_qs);
+        auto *right = p.m.find<QLabel>(u"lblRightAnswer1"_qs);
+        auto revealsNothing = [&] {
+            QVERIFY(p.page()->examRunning());
+            tabs->setCurrentIndex(1); // "试题分析", as a click on it asks
+            QCOMPARE(tabs->currentIndex(), 0);
+            QVERIFY(analysis->toPlainText().isEmpty());
+            QVERIFY(!right->isVisible());
+            QVERIFY(right->text().isEmpty());
+            QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+            SubListGrid *grid = p.page()->sgSubList();
+            grid->viewport()->update();
+            QApplication::processEvents();
+            const QImage image = grid->viewport()->grab().toImage();
+            for (int n = 2; n <= p.session().count(); ++n)
+                QVERIFY2(!hasRedText(image, grid->cellRect(n)), qPrintable(QString::number(n)));
+        };
+        revealsNothing();
+        // Nor while the hand-in question is open (its click has disabled the button).
+        bool asked = false;
+        MessageBox::setQuestionHook([&](const QString &) {
+            asked = true;
+            revealsNothing();
+        });
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        p.m.click(u"btnRepeatExam"_qs);
+        MessageBox::setQuestionHook(nullptr);
+        QVERIFY(asked);
+        // After the hand-in the review shows them.
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.click(u"btnRepeatExam"_qs);
+        QVERIFY(p.page()->handedIn());
+        QVERIFY(right->isVisible());
+        tabs->setCurrentIndex(1);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(!analysis->toPlainText().isEmpty());
+    }
+
     void rightAnswersLeaveTheBookOnlyWhenAsked()
     {
         Practice p;
@@ -515,11 +695,13 @@ private Q_SLOTS:
 
         // While a mock exam runs a wrong answer is not told apart.
         p.page()->SetModeLayout(u"模拟考试"_qs);
-        p.page()->Timer1()->stop();
+        p.m.w->examRun()->begin();
+        p.m.w->examRun()->timer()->stop();
         QApplication::processEvents();
         image = grid->viewport()->grab().toImage();
         QCOMPARE(pixel(image, grid->cellRect(2)), moneyGreen);
         QVERIFY(!hasRedText(image, grid->cellRect(2)));
+        p.m.w->examRun()->end();
         p.page()->SetModeLayout(u"顺序练习"_qs);
 
         // A click past the last number disables answering and moving until a number is clicked.
@@ -682,18 +864,18 @@ private Q_SLOTS:
         p.start();
         p.m.clickMenu(u"顺序练习"_qs);
         p.session().CurrentMode = u"模拟考试"_qs;
-        p.page()->Timer1()->start();
+        p.m.w->examRun()->begin();
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
-        QVERIFY(p.page()->Timer1()->isActive());
+        QVERIFY(p.m.w->examRun()->timer()->isActive());
         QCOMPARE(p.page()->pathTexts().value(1), u"顺序练习（共计6题）"_qs);
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"随机练习"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(p.session().CurrentMode, u"随机练习"_qs);
-        QVERIFY(!p.page()->Timer1()->isActive());
+        QVERIFY(!p.m.w->examRun()->timer()->isActive());
         QCOMPARE(p.m.find<PathBar>(u"pbMainPath"_qs)->entries(),
                  (QStringList{u"【小车类】"_qs, u"随机练习（共计6题）"_qs}));
     }
@@ -716,7 +898,7 @@ private Q_SLOTS:
         p.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(MessageBox::takeShownTexts().value(0), u"是否要退出正在进行的模拟考试？"_qs);
         QCOMPARE(p.session().CurrentMode, u"模拟考试"_qs);
-        QVERIFY(p.page()->Timer1()->isActive());
+        QVERIFY(p.m.w->examRun()->timer()->isActive());
 
         // Still an exam: a right answer does not move on, and leaving asks again.
         const QString right = Codec::CodeToStr(p.session().current().SubAnswer);
@@ -742,17 +924,16 @@ private Q_SLOTS:
         ini.writeString(u"DriverInfo"_qs, u"Name"_qs, u"张三"_qs);
         p.m.ctx->ReadDriverInfo();
         QTest::mouseClick(p.m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
-        int started = 0;
-        p.m.w->theoryMenu()->startMockExam = [&] { ++started; };
+        QSignalSpy confirmed(p.m.w->theoryMenu(), &TheoryMenu::mockExamConfirmed);
         MessageBox::queueAnswer(MessageBox::Answer::No);
         p.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(MessageBox::takeShownTexts(),
                  QStringList{u"确认以下学员信息：\n身份证号：110101199001011234\n姓名：张三\n"
                              u"以上学员信息是否正确？"_qs});
-        QCOMPARE(started, 0);
+        QCOMPARE(confirmed.size(), 0);
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(started, 1);
+        QCOMPARE(confirmed.size(), 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExamRules.h"
 #include "practice/TSub.h"
 
 #include <QString>
@@ -23,8 +24,7 @@ struct TChapter
     qint32 JudgeFactCount = 0, OneFactCount = 0, MoreFactCount = 0;
 };
 
-constexpr int PassMark = 90;
-constexpr int ExamSeconds = 2700;
+inline const int PassMark = examRules(1).passMark;
 
 // The quota rows that apply to the learner record's selection, by chapter.
 QList<TChapter> quotaRows(AppContext &ctx);
@@ -42,17 +42,19 @@ bool GeneratePaper(AppContext &ctx);
 // in one transaction; processEvents runs before each question.
 void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents = {});
 
-// Right answers, doubled for "科目四".
+// Right answers times the subject's points each (1 for "科目一", 2 for "科目四").
 int Score(const TSubList &list, int subSubId);
 
 // Seconds left on a clock label "mm:ss"; 0 when unreadable.
 int secondsLeft(const QString &label);
 // The label after one tick, or nothing when the time is up (the label then stays).
 std::optional<QString> tick(const QString &label);
-// Seconds used at hand-in, from the label's first two and its fourth and fifth characters.
-int useTime(const QString &label);
+// Seconds used at hand-in: the full time minus the label's first two and its fourth and
+// fifth characters.
+int useTime(const QString &label, int fullSeconds);
 
-// Inserts the grade row (report flag set); false when it could not be stored.
+// Inserts the grade row (report flag set), the use time from the subject's full time;
+// false when it could not be stored.
 bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel);
 
 } // namespace ExamPaper

@@ -1,110 +1,83 @@
 #include "MockExam.h"
 
 #include "ExamPaper.h"
+#include "ExamRun.h"
 #include "TfrmExamResult.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
-#include "practice/TheoryMenu.h"
-#include "shell/TfrmMain.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QDialog>
 #include <QTimer>
 
-MockExam::MockExam(TfrmMain &frame) : QObject(&frame), m_frame(frame)
+MockExam::MockExam(AppContext &context, ExamRun &run, PracticePage &page, QObject *parent)
+    : QObject(parent), m_ctx(context), m_run(run), m_page(page)
 {
     showResult = [](TfrmExamResult &dialog) { dialog.exec(); };
-    PracticePage *page = frame.practicePage();
-    frame.theoryMenu()->startMockExam = [this] { start(); };
-    connect(page->Timer1(), &QTimer::timeout, this, &MockExam::Timer1Timer);
-    connect(page->btnRepeatExam(), &QPushButton::clicked, this, &MockExam::btnRepeatExamClick);
-    connect(page->btnNewExam(), &QPushButton::clicked, this, &MockExam::btnNewExamClick);
+    page.bindExam(&run);
+    connect(&page, &PracticePage::handInClicked, this, &MockExam::btnRepeatExamClick);
+    connect(&page, &PracticePage::newPaperClicked, this, &MockExam::newPaperWanted);
+    connect(&run, &ExamRun::handedIn, this, &MockExam::graded);
 }
 
 void MockExam::start()
 {
-    AppContext &ctx = m_frame.context();
-    PracticePage *page = m_frame.practicePage();
-    m_frame.LeavePage();
-    m_frame.showPage(page);
-    page->SetModeLayout(PracticeModes::MockExam);
-    ctx.practice.CurrentMode = PracticeModes::MockExam;
-    m_handedIn = false;
-    m_timeUp = false;
-    if (!ExamPaper::GeneratePaper(ctx)) {
+    Q_EMIT pageWanted();
+    m_page.SetModeLayout(PracticeModes::MockExam);
+    m_ctx.practice.CurrentMode = PracticeModes::MockExam;
+    if (!ExamPaper::GeneratePaper(m_ctx)) {
         // Nothing to sit: no clock, no grade; back to the bank selection.
-        page->Timer1()->stop();
-        m_handedIn = true;
-        ctx.practice.CurrentMode.clear();
-        m_frame.theoryMenu()->click(QStringLiteral("题库选择"));
+        m_ctx.practice.CurrentMode.clear();
+        Q_EMIT paperMissing();
         return;
     }
-    page->showLoadedSet();
-    page->SetPathBar({QStringLiteral("【") + ctx.DriverInfo.SubCarTypeName + QStringLiteral("】"),
-                      ctx.DriverInfo.SubSubID == 1 ? QStringLiteral("模拟考试（共计100题）")
-                                                   : QStringLiteral("模拟考试（共计50题）"),
-                      QString()});
+    m_run.begin();
+    m_page.showLoadedSet();
+    m_page.SetPathBar(
+        {QStringLiteral("【") + m_ctx.DriverInfo.SubCarTypeName + QStringLiteral("】"),
+         QStringLiteral("模拟考试（共计%1题）").arg(m_run.rules().questions), QString()});
 }
 
 void MockExam::Timer1Timer()
 {
-    if (m_handedIn)
-        return;
-    QLabel *clock = m_frame.practicePage()->lblTime();
-    if (const auto next = ExamPaper::tick(clock->text())) {
-        clock->setText(*next);
-        return;
-    }
-    // Time is up. An open hand-in question is closed and its handler hands the paper in.
-    m_frame.practicePage()->Timer1()->stop();
-    if (m_confirming) {
-        m_timeUp = true;
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->reject();
-        return;
-    }
-    handIn();
+    m_run.tick();
 }
 
 void MockExam::btnRepeatExamClick()
 {
-    QPushButton *button = m_frame.practicePage()->btnRepeatExam();
-    if (m_handedIn || m_confirming)
-        return;
-    button->setEnabled(false);
+    if (!m_run.isRunning() || m_confirming) return;
     m_confirming = true;
-    const bool yes = MessageBox::question(QStringLiteral("确定要交卷？"), &m_frame);
+    const bool yes = MessageBox::question(m_run.handInQuestion(), &m_page);
     m_confirming = false;
-    if (yes || m_timeUp) {
-        handIn();
+    // At time-up the run has graded the paper while the question was open.
+    if (yes) m_run.handIn();
+}
+
+void MockExam::graded(int score)
+{
+    m_ctx.practice.CurrentMode.clear();
+    // Boxes still open (the hand-in question, a menu question) are closed first; the result
+    // follows once their loops have returned.
+    bool closed = false;
+    for (int open = 0; open < 16; ++open) {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box) break;
+        box->reject();
+        closed = true;
+    }
+    if (!closed) {
+        showResultAndReview(score);
         return;
     }
-    button->setEnabled(true);
+    QTimer::singleShot(0, this, [this, score] { showResultAndReview(score); });
 }
 
-void MockExam::handIn()
+void MockExam::showResultAndReview(int score)
 {
-    if (m_handedIn)
-        return;
-    m_handedIn = true;
-    AppContext &ctx = m_frame.context();
-    PracticePage *page = m_frame.practicePage();
-    ctx.practice.CurrentMode.clear();
-    page->Timer1()->stop();
-    page->btnRepeatExam()->setEnabled(false);
-    const int score = ExamPaper::Score(ctx.practice.SubList, ctx.DriverInfo.SubSubID);
-    ExamPaper::SaveGrade(ctx, score, page->lblTime()->text());
-    TfrmExamResult result(&m_frame);
+    TfrmExamResult result(m_page.window());
     result.Score = score;
     showResult(result);
-    page->showExamReview();
-}
-
-void MockExam::btnNewExamClick()
-{
-    m_frame.theoryMenu()->click(PracticeModes::MockExam);
+    m_page.showExamReview();
 }

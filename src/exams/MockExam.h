@@ -4,36 +4,47 @@
 
 #include <functional>
 
+class AppContext;
+class ExamRun;
+class PracticePage;
+class QWidget;
 class TfrmExamResult;
-class TfrmMain;
 
-// The timed mock exam on the practice page: start with a fresh paper, the 45-minute clock
-// read back from its label, hand-in (confirmed, or at time-up), score, grade row, result
-// dialog and review. A paper is graded once, also when the time runs out while the
-// hand-in question is open.
+// The timed mock exam on the practice page: binds the page to an exam run, starts it with a
+// fresh paper, asks before the hand-in, and after the grade shows the result dialog and the
+// review. The run grades a paper once, also when the time runs out while a box is open.
 class MockExam : public QObject
 {
     Q_OBJECT
 public:
-    explicit MockExam(TfrmMain &frame);
+    MockExam(AppContext &context, ExamRun &run, PracticePage &page, QObject *parent = nullptr);
 
-    // Page clean-up, exam layout, mode, paper and path bar.
+    ExamRun &run() const { return m_run; }
+
+    // Exam layout, mode, paper and path bar; the caller has run the page clean-up.
     void start();
     // One second of the countdown (the tick of Timer1).
     void Timer1Timer();
     // The click of "交卷".
     void btnRepeatExamClick();
-    // The click of "重新出题": the menu entry " 模拟考试" again.
-    void btnNewExamClick();
 
     // Shows the result dialog; modal in the program, replaced by tests.
     std::function<void(TfrmExamResult &)> showResult;
 
-private:
-    void handIn();
+Q_SIGNALS:
+    // The practice page should show (before the paper is drawn).
+    void pageWanted();
+    // No paper could be drawn: the bank selection should open.
+    void paperMissing();
+    // "重新出题": the menu entry " 模拟考试" again.
+    void newPaperWanted();
 
-    TfrmMain &m_frame;
+private:
+    void graded(int score);
+    void showResultAndReview(int score);
+
+    AppContext &m_ctx;
+    ExamRun &m_run;
+    PracticePage &m_page;
     bool m_confirming = false;
-    bool m_timeUp = false;
-    bool m_handedIn = true; // no paper yet
 };

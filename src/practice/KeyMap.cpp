@@ -174,6 +174,9 @@ int virtualKey(int qtKey, bool keypad)
         return 34;
     case Qt::Key_Space:
         return 32;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return ConfirmKey;
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
         return 189;

@@ -49,6 +49,9 @@ QList<Action> actionsOf(int key, const TKeyboardInfo &keys);
 // The virtual-key code of a Qt key (keypad set when the key came from the numeric keypad);
 // 0 when it has none.
 int virtualKey(int qtKey, bool keypad);
+// Return and keypad Enter: they confirm a multiple-choice answer. A fixed key, outside the
+// eight configurable sets.
+constexpr int ConfirmKey = 13;
 
 // What a released key does on the practice page: the first action whose set holds the key
 // and whose extra condition holds (B and C only while their buttons show letters, Right

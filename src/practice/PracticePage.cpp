@@ -4,12 +4,14 @@
 #include "PathBar.h"
 #include "PlanBar.h"
 #include "PracticeModes.h"
+#include "QuestionPanel.h"
 #include "QuestionSet.h"
 #include "SubListGrid.h"
 #include "core/AppContext.h"
 #include "core/Codec.h"
 #include "core/MessageBox.h"
-#include "media/AnimationPlayer.h"
+#include "exams/ExamRules.h"
+#include "exams/ExamRun.h"
 #include "media/Packs.h"
 #include "media/RichTextPicture.h"
 #include "media/SoundPlayer.h"
@@ -17,14 +19,12 @@
 #include "shell/UiFonts.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -35,13 +35,6 @@ namespace {
 
 const QString Letters[4] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                             QStringLiteral("D")};
-
-QString withoutLineFeeds(QString text)
-{
-    text.remove(u'\n');
-    text.remove(u'\r');
-    return text;
-}
 
 QLabel *label(const QString &name, const QString &text, QWidget *parent)
 {
@@ -100,10 +93,6 @@ PracticePage::PracticePage(AppContext &context, QWidget *parent)
     buildLowerPanel(lower);
     layout->addWidget(lower, 1);
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(1000);
-
     SetModeLayout(QString());
     m_btnHintResult->setText(ShowAnswerText);
 }
@@ -119,81 +108,13 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     v->addWidget(m_pbMainPath);
 
     // Question, options and picture.
-    m_pnlQuestion = new QWidget(panel);
-    m_pnlQuestion->setObjectName(QStringLiteral("pnlQuestion"));
-    auto *questionRow = new QHBoxLayout(m_pnlQuestion);
-    questionRow->setContentsMargins(0, 0, 0, 0);
-    questionRow->setSpacing(10);
-    auto *scroll = new QScrollArea(m_pnlQuestion);
-    scroll->setObjectName(QStringLiteral("sbQuestion"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("pnlQuestionBody"));
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 4, 0);
-    bodyLayout->setSpacing(0);
-    const QFont questionFont = UiFonts::songti(19, true);
-    m_lblQuestion = label(QStringLiteral("lblQuestion"), QString(), body);
-    m_lblQuestion->setFont(questionFont);
-    m_lblQuestion->setWordWrap(true);
-    m_lblQuestion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lblQuestion->setStyleSheet(QStringLiteral("color: #10233f;"));
-    bodyLayout->addWidget(m_lblQuestion);
-
-    auto *options = new QHBoxLayout;
-    options->setSpacing(2);
-    m_pnlQuestionLeft = new QWidget(body);
-    m_pnlQuestionLeft->setObjectName(QStringLiteral("pnlQuestionLeft"));
-    m_pnlQuestionLeft->setFixedWidth(28);
-    m_pnlQuestionClient = new QWidget(body);
-    m_pnlQuestionClient->setObjectName(QStringLiteral("pnlQuestionClient"));
-    auto *optionLabels = new QVBoxLayout(m_pnlQuestionClient);
-    optionLabels->setContentsMargins(0, 0, 0, 0);
-    optionLabels->setSpacing(2);
-    for (int i = 0; i < 4; ++i) {
-        auto *marker = new QCheckBox(Letters[i] + u':', m_pnlQuestionLeft);
-        marker->setObjectName(u"cbQuestion"_qs + Letters[i]);
-        marker->setFont(UiFonts::songti(16, true));
-        marker->setFocusPolicy(Qt::NoFocus);
-        marker->setAttribute(Qt::WA_TransparentForMouseEvents); // read-only
-        m_cbQuestion[i] = marker;
-        auto *option = label(u"lblQuestion"_qs + Letters[i], QString(), m_pnlQuestionClient);
-        option->setFont(questionFont);
-        option->setWordWrap(true);
-        option->setStyleSheet(QStringLiteral("color: #10233f;"));
-        option->installEventFilter(this);
-        optionLabels->addWidget(option);
-        m_lblQuestionOption[i] = option;
-    }
-    options->addWidget(m_pnlQuestionLeft);
-    options->addWidget(m_pnlQuestionClient, 1);
-    bodyLayout->addLayout(options);
-    bodyLayout->addStretch(1);
-    scroll->setWidget(body);
-    questionRow->addWidget(scroll, 1);
-
-    m_pnlSubPic = new QWidget(m_pnlQuestion);
-    m_pnlSubPic->setObjectName(QStringLiteral("pnlSubPic"));
-    m_pnlSubPic->setAttribute(Qt::WA_StyledBackground);
-    m_pnlSubPic->setFixedSize(300, 150);
-    auto *picLayout = new QVBoxLayout(m_pnlSubPic);
-    picLayout->setContentsMargins(1, 1, 1, 1);
-    m_imgSubPic = label(QStringLiteral("imgSubPic"), QString(), m_pnlSubPic);
-    m_imgSubPic->setAlignment(Qt::AlignCenter);
-    m_imgSubPic->setCursor(Qt::PointingHandCursor);
-    m_imgSubPic->installEventFilter(this);
-    picLayout->addWidget(m_imgSubPic);
-    m_sfSubMovie = new AnimationPlayer(m_pnlSubPic);
-    m_sfSubMovie->setObjectName(QStringLiteral("sfSubMovie"));
-    m_sfSubMovie->setCursor(Qt::PointingHandCursor);
-    m_sfSubMovie->hide();
-    connect(m_sfSubMovie, &AnimationPlayer::clicked, this, &PracticePage::subMovieClicked);
-    picLayout->addWidget(m_sfSubMovie);
-    questionRow->addWidget(m_pnlSubPic, 0, Qt::AlignTop);
-    v->addWidget(m_pnlQuestion, 1);
+    QuestionPanel::Look look;
+    look.questionFont = UiFonts::songti(19, true);
+    look.markerFont = UiFonts::songti(16, true);
+    m_question = new QuestionPanel(look, panel);
+    connect(m_question, &QuestionPanel::pictureClicked, this, &PracticePage::subPictureClicked);
+    connect(m_question, &QuestionPanel::movieClicked, this, &PracticePage::subMovieClicked);
+    v->addWidget(m_question, 1);
 
     // Answer row: right answer, learner's answer, mark, clock, statistics.
     auto *answerRow = new QHBoxLayout;
@@ -231,7 +152,7 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     answerRow->addWidget(m_lblSubResultMark);
     answerRow->addStretch(1);
     m_lblTimeHint = label(QStringLiteral("lblTimeHint"), QStringLiteral("剩余时间："), panel);
-    m_lblTime = label(QStringLiteral("lblTime"), QStringLiteral("45:00"), panel);
+    m_lblTime = label(QStringLiteral("lblTime"), QString(), panel); // the exam run's clock
     m_lblTime->setFont(UiFonts::songti(21, true));
     m_lblTime->setStyleSheet(QStringLiteral("color: #c00000;"));
     answerRow->addWidget(m_lblTimeHint);
@@ -292,9 +213,11 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     connect(n3, &QAction::triggered, this, &PracticePage::N3Click);
     m_mbSetError->setMenu(m_pmSetError);
     m_btnNewExam = wide(QStringLiteral("btnNewExam"), QStringLiteral("重新出题"));
+    connect(m_btnNewExam, &QPushButton::clicked, this, &PracticePage::newPaperClicked);
     m_btnHintResult = wide(QStringLiteral("btnHintResult"), HideAnswerText);
     connect(m_btnHintResult, &QPushButton::clicked, this, &PracticePage::btnHintResultClick);
     m_btnRepeatExam = wide(QStringLiteral("btnRepeatExam"), QStringLiteral("交卷"));
+    connect(m_btnRepeatExam, &QPushButton::clicked, this, &PracticePage::btnRepeatExamClick);
     buttonRow->addStretch(1);
     v->addLayout(buttonRow);
 
@@ -357,14 +280,52 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     v->addWidget(m_pcSub);
 }
 
+void PracticePage::bindExam(ExamRun *run)
+{
+    m_exam = run;
+    connect(run, &ExamRun::clockChanged, m_lblTime, &QLabel::setText);
+    connect(run, &ExamRun::begun, this, &PracticePage::examStateChanged);
+    connect(run, &ExamRun::handedIn, this, &PracticePage::examStateChanged);
+    connect(run, &ExamRun::ended, this, &PracticePage::examStateChanged);
+}
+
 bool PracticePage::examRunning() const
 {
-    return m_btnRepeatExam->isVisibleTo(this) && m_btnRepeatExam->isEnabled();
+    return m_exam && m_exam->isRunning();
 }
 
 bool PracticePage::handedIn() const
 {
-    return m_btnRepeatExam->isVisibleTo(this) && !m_btnRepeatExam->isEnabled();
+    return m_exam && m_exam->isHandedIn();
+}
+
+void PracticePage::examStateChanged()
+{
+    const bool running = examRunning();
+    m_btnRepeatExam->setEnabled(running);
+    // No explanation while an exam runs.
+    m_pcSub->setTabEnabled(1, !running);
+    if (running) {
+        m_pcSub->setCurrentIndex(0);
+        m_reSubAnalyse->clear();
+    }
+    for (QPushButton *b : m_btn)
+        b->setEnabled(!handedIn());
+    m_btnOK->setEnabled(!handedIn());
+    m_sgSubList->viewport()->update();
+}
+
+void PracticePage::btnRepeatExamClick()
+{
+    if (!examRunning()) return;
+    m_btnRepeatExam->setEnabled(false);
+    Q_EMIT handInClicked();
+    m_btnRepeatExam->setEnabled(examRunning());
+}
+
+QPixmap PracticePage::subPicture() const
+{
+    return m_question->subPicture();
 }
 
 void PracticePage::showExamReview()
@@ -379,6 +340,7 @@ void PracticePage::showExamReview()
 
 void PracticePage::setAnswerShown(bool shown)
 {
+    shown = shown && !examRunning();
     m_lblRightAnswer1->parentWidget()->setVisible(shown);
     m_lblRightAnswer->setVisible(shown);
     m_lbl2->setVisible(shown);
@@ -408,6 +370,7 @@ bool PracticePage::OpenSequentialSet(bool resume)
 void PracticePage::showLoadedSet()
 {
     const int n = m_session.count();
+    m_onScreen = 0;
     m_pbPlan->setMaximum(n);
     m_sgSubList->setCount(n);
     setAnswerShown(false);
@@ -423,33 +386,15 @@ void PracticePage::showLoadedSet()
 void PracticePage::ShowQuestion(int n)
 {
     if (n < 1 || n > m_session.count()) return;
+    // In an exam, ticks left on a multiple-choice question are its answer.
+    if (examRunning() && m_onScreen != n) m_session.takeTicks(m_onScreen, false);
+    m_onScreen = n;
     ++m_shown;
     const TSub &q = m_session.SubList.at(n);
-    m_pnlQuestionClient->hide();
-    m_pnlQuestionLeft->hide();
-    m_lblQuestion->setText(QString::number(n) + QStringLiteral("、 ") +
-                           withoutLineFeeds(Codec::CodeToStr(q.SubContent)) + u'\n');
-    m_btnOK->hide();
-
     const bool choice = q.SubFormatID == 2 || q.SubFormatID == 3;
     const bool multiple = q.SubFormatID == 3;
+    m_btnOK->setVisible(multiple);
     if (choice) {
-        const QString *texts[4] = {&q.AAnswer, &q.BAnswer, &q.CAnswer, &q.DAnswer};
-        for (int i = 0; i < 4; ++i) {
-            m_lblQuestionOption[i]->setText(withoutLineFeeds(Codec::CodeToStr(*texts[i])));
-            QCheckBox *marker = m_cbQuestion[i];
-            marker->setChecked(multiple && q.MyAnswer.contains(Letters[i]));
-            // Single choice draws the letter alone; restyle only when the kind changes.
-            const QVariant was = marker->property("multiple");
-            if (!was.isValid() || was.toBool() != multiple) {
-                marker->setProperty("multiple", multiple);
-                marker->setStyleSheet(
-                    multiple ? QString()
-                             : QStringLiteral("QCheckBox::indicator { width: 0px; "
-                                              "height: 0px; } QCheckBox { spacing: 0px; }"));
-            }
-        }
-        if (multiple) m_btnOK->show();
         m_btn[1]->setText(Letters[1]);
         m_btn[2]->setText(Letters[2]);
         for (QPushButton *b : m_btn)
@@ -467,23 +412,13 @@ void PracticePage::ShowQuestion(int n)
     // "确定" takes a multiple-choice answer: a handed-in paper takes none.
     m_btnOK->setEnabled(!handedIn());
 
-    if (choice) {
-        m_pnlQuestionLeft->setFixedWidth(multiple ? 40 : 28);
-        for (QCheckBox *marker : m_cbQuestion)
-            marker->setFixedWidth(multiple ? 35 : 22);
-        m_pnlQuestionLeft->show();
-        m_pnlQuestionClient->show();
-        placeMarkers();
-    }
-
-    showPicture(q);
+    const QString ticked = m_session.ticks(n);
+    m_question->showQuestion(n, q, ticked);
 
     const QString right = Codec::CodeToStr(q.SubAnswer);
-    m_lblRightAnswer1->setText(right);
-    m_lblMyAnswer1->setText(q.MyAnswer);
-    m_lblSubResultMark->setText(q.MyAnswer.isEmpty()  ? QString()
-                                : q.MyAnswer == right ? QStringLiteral("√")
-                                                      : QStringLiteral("×"));
+    m_lblRightAnswer1->setText(examRunning() ? QString() : right);
+    m_lblMyAnswer1->setText(multiple ? ticked : q.MyAnswer);
+    m_lblSubResultMark->setText(examRunning() ? QString() : QuestionSet::markOf(q));
     m_pbPlan->setValue(n);
     m_sgSubList->selectNumber(n);
 
@@ -499,68 +434,10 @@ void PracticePage::ShowQuestion(int n)
     }
 }
 
-void PracticePage::placeMarkers()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCheckBox *marker = m_cbQuestion[i];
-        const QLabel *option = m_lblQuestionOption[i];
-        marker->adjustSize();
-        marker->move(0, option->y() + 5);
-    }
-    m_pnlQuestionLeft->setMinimumHeight(m_pnlQuestionClient->sizeHint().height());
-}
-
-bool PracticePage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_imgSubPic && event->type() == QEvent::MouseButtonPress) {
-        Q_EMIT subPictureClicked();
-        return true;
-    }
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        watched->parent() == m_pnlQuestionClient)
-        placeMarkers();
-    return QWidget::eventFilter(watched, event);
-}
-
-void PracticePage::releaseMovie()
-{
-    m_sfSubMovie->stop();
-    m_sfSubMovie->setMovie(QString());
-    if (!m_movieFile.isEmpty()) QFile::remove(m_movieFile);
-    m_movieFile.clear();
-}
-
-void PracticePage::showPicture(const TSub &q)
-{
-    releaseMovie();
-    m_subPicture = QPixmap();
-    m_imgSubPic->clear();
-    if (q.SubContentPic.isEmpty()) {
-        m_pnlSubPic->hide();
-        return;
-    }
-    m_pnlSubPic->show();
-    const QString file = Packs::questionPicture(q.SubjectID, q.SubContentPic, q.SubContentPicType);
-    if (q.SubContentPicType != u"swf") {
-        m_imgSubPic->show();
-        m_sfSubMovie->hide();
-        if (!file.isEmpty() && m_subPicture.load(file))
-            m_imgSubPic->setPixmap(m_subPicture.scaled(
-                m_pnlSubPic->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        if (!file.isEmpty()) QFile::remove(file);
-    } else {
-        m_imgSubPic->hide();
-        m_sfSubMovie->show();
-        // The player reads its file while it plays; the file goes with the next question.
-        m_movieFile = file;
-        m_sfSubMovie->setMovie(file);
-        m_sfSubMovie->play();
-    }
-}
-
 void PracticePage::showExplanation(const TSub &q)
 {
     m_reSubAnalyse->clear();
+    if (examRunning()) return;
     m_reSubAnalyse->setPlainText(Codec::CodeToStr(q.SubAnalyse));
     if (q.SubAnalysePic.isEmpty()) return;
     // The text is one line of its own; the picture goes on the line after it.
@@ -579,7 +456,6 @@ void PracticePage::showExplanation(const TSub &q)
 void PracticePage::SetModeLayout(const QString &mode)
 {
     const PracticeModes::Layout layout = PracticeModes::layoutFor(mode);
-    const bool wasHandedIn = handedIn();
     m_btnSetError->hide();
     m_mbSetError->hide();
     m_lblTimeHint->hide();
@@ -605,20 +481,14 @@ void PracticePage::SetModeLayout(const QString &mode)
         m_lblRightRate->hide();
         m_lblAllAndRight->hide();
         m_btnRepeatExam->setText(QStringLiteral("交卷"));
-        m_btnRepeatExam->setEnabled(true);
         m_btnRepeatExam->show();
-        m_lblTime->setText(QStringLiteral("45:00"));
+        m_lblTime->setText(examRules(m_ctx.DriverInfo.SubSubID).fullClock());
         m_lblTimeHint->show();
         m_lblTime->show();
-        m_timer1->start();
     }
-    // The answer buttons a handed-in paper disabled answer again in the new mode, also on a
-    // question shown before the layout changed.
-    if (wasHandedIn && !handedIn()) {
-        for (QPushButton *b : m_btn)
-            b->setEnabled(true);
-        m_btnOK->setEnabled(true);
-    }
+    // The answer buttons follow the exam state, also on a question shown before the layout
+    // changed (a handed-in paper disabled them).
+    examStateChanged();
     m_pcSub->setCurrentIndex(0);
     m_sgSubList->setFocus();
     m_btnSetError->setVisible(layout.setError);
@@ -661,11 +531,10 @@ void PracticePage::btnAClick(QPushButton *b)
     const TSub &q = m_session.SubList.at(index);
     if (q.SubFormatID == 3) {
         const QString caption = b->text();
-        const int i = caption == u"A" ? 0 : caption == u"B" ? 1 : caption == u"C" ? 2 : 3;
-        m_cbQuestion[i]->setChecked(!m_cbQuestion[i]->isChecked());
-        QString ticked;
-        for (int k = 0; k < 4; ++k)
-            if (m_cbQuestion[k]->isChecked()) ticked += Letters[k];
+        const QString letter =
+            caption == u"A" || caption == u"B" || caption == u"C" ? caption : Letters[3];
+        const QString ticked = m_session.toggleTick(index, letter);
+        m_question->setTicks(ticked);
         m_lblMyAnswer1->setText(ticked);
         return;
     }
@@ -678,14 +547,15 @@ void PracticePage::btnOKClick()
     const int index = m_session.CurrentIndex;
     if (index < 1 || index > m_session.count() || m_session.SubList.at(index).SubFormatID != 3)
         return;
-    judge(m_lblMyAnswer1->text());
+    judge(m_session.ticks(index));
 }
 
 void PracticePage::judge(const QString &answer)
 {
     const PracticeSession::Judged result = m_session.judge(answer, m_N1->isChecked());
-    m_lblSubResultMark->setText(result.right ? QStringLiteral("√") : QStringLiteral("×"));
-    const bool mockExam = m_session.CurrentMode == PracticeModes::MockExam;
+    const bool mockExam = examRunning();
+    if (!mockExam)
+        m_lblSubResultMark->setText(result.right ? QStringLiteral("√") : QStringLiteral("×"));
     if (!mockExam && m_cbSoundHint->isChecked()) playSound(result.sound);
     refreshStatistics();
     m_sgSubList->viewport()->update();
@@ -694,8 +564,8 @@ void PracticePage::judge(const QString &answer)
     const quint64 shown = m_shown;
     QTimer::singleShot(300, this, [this, shown] {
         if (shown != m_shown || !isVisible()) return;
-        if (m_session.CurrentMode != PracticeModes::MockExam && m_cbToNextSub->isChecked() &&
-            m_btnNext->isEnabled() && m_lblSubResultMark->text() == u"√")
+        if (!examRunning() && m_cbToNextSub->isChecked() && m_btnNext->isEnabled() &&
+            m_lblSubResultMark->text() == u"√")
             m_btnNext->click();
         focusGridOnList();
     });
@@ -731,6 +601,10 @@ void PracticePage::btnHintResultClick()
 
 void PracticePage::pcSubPageChange(int index)
 {
+    if (index == 1 && examRunning()) {
+        m_pcSub->setCurrentIndex(0);
+        return;
+    }
     setAnswerShown(index == 1);
 }
 
@@ -782,6 +656,11 @@ void PracticePage::N3Click()
 
 bool PracticePage::FormKeyUp(int key)
 {
+    if (key == KeyMap::ConfirmKey) {
+        if (!m_btnOK->isVisibleTo(this) || !m_btnOK->isEnabled()) return false;
+        m_btnOK->click();
+        return true;
+    }
     const KeyMap::Decision d =
         KeyMap::decide(key, m_ctx.KeyboardInfo, m_btn[1]->text(), m_btn[2]->text());
     if (!d.consumed) return false;

@@ -4,11 +4,12 @@
 #include <QStringList>
 #include <QWidget>
 
-class AnimationPlayer;
 class AppContext;
+class ExamRun;
 class PathBar;
 class PlanBar;
 class PracticeSession;
+class QuestionPanel;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -22,7 +23,9 @@ struct TSub;
 
 // The page "试题练习": one question of the current set with its options, answer buttons,
 // navigation, statistics, the navigator grid and the explanation. Practice and the mock
-// exam both run on it; the set and the mode live in the practice session.
+// exam both run on it; the set and the mode live in the practice session, a running exam
+// in the exam run the page is bound to: while it runs, no answer, mark, explanation or
+// right/wrong colour shows.
 class PracticePage : public QWidget
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     static inline const QString HideAnswerText = QStringLiteral("隐藏答案");
 
     explicit PracticePage(AppContext &context, QWidget *parent = nullptr);
+
+    // Binds the page to the exam run it shows: its clock, its running and handed-in state.
+    void bindExam(ExamRun *run);
 
     // Loads a set through the session and shows it; false (set and screen unchanged) when
     // there is none.
@@ -54,22 +60,20 @@ public:
     // After a hand-in: "重新出题", the right answers and the marks show; question 1.
     void showExamReview();
 
-    // A mock exam is running: the hand-in button is visible and enabled.
+    // The bound exam run is running (asked of the run, never of a button or the mode).
     bool examRunning() const;
-    // The paper was handed in: the hand-in button is visible and disabled.
+    // The bound exam run's paper was handed in (review).
     bool handedIn() const;
 
-    // The exam clock and the exam buttons, driven by the mock exam.
-    QTimer *Timer1() const { return m_timer1; }
     QLabel *lblTime() const { return m_lblTime; }
-    QPushButton *btnRepeatExam() const { return m_btnRepeatExam; }
     QPushButton *btnNewExam() const { return m_btnNewExam; }
     SubListGrid *sgSubList() const { return m_sgSubList; }
+    QuestionPanel *questionPanel() const { return m_question; }
     void setAnswerShown(bool shown);
     // The lower tab "试题分析" (the simulation exam hides it).
     void setExplanationTabVisible(bool visible);
     // The question picture on screen, unscaled; null when none.
-    QPixmap subPicture() const { return m_subPicture; }
+    QPixmap subPicture() const;
 
 Q_SIGNALS:
     // "清空所有错题" emptied the book: the bank selection should open.
@@ -79,14 +83,17 @@ Q_SIGNALS:
     void subMovieClicked();
     // A click on an entry of the path bar.
     void pathEntryClicked(int index);
+    // "交卷" while the exam runs (the button is disabled until the handler returns).
+    void handInClicked();
+    // "重新出题" in the review.
+    void newPaperClicked();
 
 private:
     void buildUpperPanel(QWidget *panel);
     void buildLowerPanel(QWidget *panel);
-    void placeMarkers();
-    void showPicture(const TSub &q);
-    void releaseMovie();
     void showExplanation(const TSub &q);
+    void examStateChanged();
+    void btnRepeatExamClick();
     void refreshStatistics();
     void focusGridOnList();
     void setJumpButtonsEnabled(bool on);
@@ -105,25 +112,15 @@ private:
     void N3Click();
     void playSound(const QString &name);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     AppContext &m_ctx;
     PracticeSession &m_session;
     QStringList m_pathTexts;
     quint64 m_shown = 0; // counts the questions put on screen; pauses check it
+    int m_onScreen = 0;  // the question on screen; 0 after a load
+    ExamRun *m_exam = nullptr;
 
     PathBar *m_pbMainPath = nullptr;
-    QWidget *m_pnlQuestion = nullptr;
-    QLabel *m_lblQuestion = nullptr;
-    QWidget *m_pnlQuestionLeft = nullptr;
-    QWidget *m_pnlQuestionClient = nullptr;
-    QCheckBox *m_cbQuestion[4] = {};
-    QLabel *m_lblQuestionOption[4] = {};
-    QWidget *m_pnlSubPic = nullptr;
-    QLabel *m_imgSubPic = nullptr;
-    AnimationPlayer *m_sfSubMovie = nullptr;
-    QString m_movieFile;
-    QPixmap m_subPicture;
+    QuestionPanel *m_question = nullptr;
     QLabel *m_lblRightAnswer = nullptr;
     QLabel *m_lblRightAnswer1 = nullptr;
     QLabel *m_lbl2 = nullptr;
@@ -150,5 +147,4 @@ private:
     QTextBrowser *m_reSubAnalyse = nullptr;
     QCheckBox *m_cbToNextSub = nullptr;
     QCheckBox *m_cbSoundHint = nullptr;
-    QTimer *m_timer1 = nullptr;
 };

@@ -85,9 +85,41 @@ bool PracticeSession::OpenSequentialSet(bool resume)
 
 PracticeSession::Judged PracticeSession::judge(const QString &answer, bool removeWhenRight)
 {
+    return judgeAt(CurrentIndex, answer, removeWhenRight);
+}
+
+QString PracticeSession::ticks(int index) const
+{
+    if (index < 1 || index > count()) return {};
+    const TSub &q = SubList.at(index);
+    return q.Ticked ? *q.Ticked : q.MyAnswer;
+}
+
+QString PracticeSession::toggleTick(int index, const QString &letter)
+{
+    if (index < 1 || index > count()) return {};
+    const QString was = ticks(index);
+    QString now;
+    for (const QChar l : QStringLiteral("ABCD"))
+        if (was.contains(l) != (letter == l)) now += l;
+    SubList[index].Ticked = now;
+    return now;
+}
+
+bool PracticeSession::takeTicks(int index, bool removeWhenRight)
+{
+    if (index < 1 || index > count() || !SubList.at(index).Ticked) return false;
+    judgeAt(index, *SubList.at(index).Ticked, removeWhenRight);
+    return true;
+}
+
+PracticeSession::Judged PracticeSession::judgeAt(int index, const QString &answer,
+                                                 bool removeWhenRight)
+{
     Judged result;
-    if (CurrentIndex < 1 || CurrentIndex > count()) return result;
-    TSub &q = current();
+    if (index < 1 || index > count()) return result;
+    TSub &q = SubList[index];
+    q.Ticked.reset();
     const bool wasCounted = !q.MyAnswer.isEmpty();
     const bool wasRight = QuestionSet::isRight(q);
     q.MyAnswer = answer;
@@ -96,19 +128,22 @@ PracticeSession::Judged PracticeSession::judge(const QString &answer, bool remov
     if (CurrentMode == QuestionSet::SequentialMode) {
         // A question the resumed run did not hold (the class or region changed since) has
         // no row yet: it gets one, so its answer is there at the next resume.
-        if (dm.LocalQuery(cmd, QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
+        if (dm.LocalQuery(cmd,
+                          QStringLiteral("UPDATE LastOrderSub SET MyAnswer = ? WHERE SubID = ?"),
                           Execute, false, {answer, q.SubID}) &&
             cmd.rowsChanged() == 0)
-            dm.LocalQuery(cmd,
-                          QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) VALUES (?, ?, ?)"),
-                          Execute, false, {q.SubID, answer, q.SubjectID});
+            dm.LocalQuery(
+                cmd,
+                QStringLiteral(
+                    "INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) VALUES (?, ?, ?)"),
+                Execute, false, {q.SubID, answer, q.SubjectID});
     }
     result.right = QuestionSet::isRight(q);
     if (!result.right) {
-        setWrongMark(CurrentIndex, true);
+        setWrongMark(index, true);
         result.sound = QStringLiteral("WrongSound");
     } else {
-        if (removeWhenRight) setWrongMark(CurrentIndex, false);
+        if (removeWhenRight) setWrongMark(index, false);
         result.sound = QStringLiteral("RightSound");
     }
     m_answered += (!answer.isEmpty() ? 1 : 0) - (wasCounted ? 1 : 0);

@@ -40,6 +40,18 @@ public:
     };
     // Records the answer of the current question and judges it.
     Judged judge(const QString &answer, bool removeWhenRight);
+    // The same for question index; pending ticks of it are dropped.
+    Judged judgeAt(int index, const QString &answer, bool removeWhenRight);
+
+    // Multiple choice. Ticks are pending until taken: by "确定" in every mode, and in an
+    // exam also on leaving the question and at hand-in. Pending ticks survive leaving.
+    // Toggles a letter ("A".."D") and returns the letters now ticked, in A to D order.
+    QString toggleTick(int index, const QString &letter);
+    // The letters ticked on question index: the pending ones, else the answer.
+    QString ticks(int index) const;
+    // Takes pending ticks of question index as its answer and judges them; false when
+    // none were pending.
+    bool takeTicks(int index, bool removeWhenRight);
     // Puts a question into the wrong-question book or takes it out; false when the
     // database refused (the in-memory mark then stays).
     bool setWrongMark(int index, bool on);

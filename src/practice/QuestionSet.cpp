@@ -128,4 +128,10 @@ bool isRight(const TSub &sub)
     return !sub.MyAnswer.isEmpty() && sub.MyAnswer == Codec::CodeToStr(sub.SubAnswer);
 }
 
+QString markOf(const TSub &sub)
+{
+    if (sub.MyAnswer.isEmpty()) return {};
+    return isRight(sub) ? QStringLiteral("√") : QStringLiteral("×");
+}
+
 } // namespace QuestionSet

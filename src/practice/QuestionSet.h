@@ -30,5 +30,7 @@ TSubList LoadSubList(Query &rows, const QString &currentMode, int subjectId);
 
 // The learner's answer is right: not empty and equal to the decoded answer.
 bool isRight(const TSub &sub);
+// The mark a question shows: "" unanswered, "√" right, "×" wrong.
+QString markOf(const TSub &sub);
 
 } // namespace QuestionSet

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // One question of the current set. Texts marked encoded stay as stored and are decoded
 // where they are shown or compared.
 struct TSub
@@ -22,6 +24,8 @@ struct TSub
     QString SubAnalysePicType;
     bool WrongMark = false;
     QString MyAnswer; // empty: not answered
+    // Multiple choice: letters ticked (A to D order) and not yet taken as the answer.
+    std::optional<QString> Ticked;
 };
 
 // Entry 0 is a placeholder; the questions are entries 1 to N.

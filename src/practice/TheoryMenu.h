@@ -3,33 +3,43 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
+class AppContext;
+class BankSelectPage;
+class PracticePage;
 
-class MenuColumn;
-class QToolButton;
-class TfrmMain;
-
-// The menu of the section "理论学习" and its one dispatcher: bank selection, the practice
-// modes, the exams, the key settings and the two web links.
+// What the entries of the section "理论学习" do on the practice side: the bank selection,
+// the practice modes, the learner check before a mock exam and the simulation page's mode.
+// The shell's menu table calls these after its clean-up; they report with signals.
 class TheoryMenu : public QObject
 {
     Q_OBJECT
 public:
-    TheoryMenu(TfrmMain &frame, MenuColumn *column);
+    TheoryMenu(AppContext &context, PracticePage &practice, BankSelectPage &bankSelect,
+               QObject *parent = nullptr);
 
-    MenuColumn *column() const { return m_column; }
-    // Clicks the entry with that caption (blanks around it ignored).
-    void click(const QString &caption);
+    // " 题库选择": the learner record again, the bank selection with the stored choices.
+    void bankSelection();
+    // " 章节练习", " 顺序练习", " 随机练习", " 强化练习", " 错题练习".
+    void practiceMode(const QString &mode);
+    // " 模拟考试": checks the learner's identity number and name, then asks to confirm them.
+    void mockExam();
+    // " 仿真考试": the practice page set up for ordinary practice, the mode, the page.
+    void simulation();
 
-    // Runs a mock exam after the learner confirmed identity number and name: page
-    // clean-up, layout, mode, paper, path bar. Set by the mock exam; until then the
-    // confirmation leads nowhere.
-    std::function<void()> startMockExam;
+Q_SIGNALS:
+    // A content page should show, by object name.
+    void pageWanted(const QString &name);
+    // The menu entry with that caption should run (after an empty wrong-question book).
+    void entryWanted(const QString &caption);
+    // The header section of that name should show.
+    void sectionWanted(const QString &name);
+    // The learner confirmed identity number and name: a mock exam may start.
+    void mockExamConfirmed();
 
 private:
-    void tb1aClick(QToolButton *entry);
     void setModeLayout(const QString &mode);
 
-    TfrmMain &m_frame;
-    MenuColumn *m_column;
+    AppContext &m_ctx;
+    PracticePage &m_practice;
+    BankSelectPage &m_bankSelect;
 };

@@ -7,6 +7,7 @@
 #include "UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "media/MediaUtils.h"
 #include "media/ScaledPicture.h"
@@ -40,6 +41,50 @@ const PageName LaterPages[] = {
     {"tsList", u"列表"},           {"tsShowImage", u"显示图像"},   {"tsEmpInfo", u"学员信息"},
     {"tsGradeQuery", u"成绩查询"}, {"tsSchoolLogin", u"驾校登陆"}, {"tsSchoolManage", u"驾校后台"},
 };
+
+// The left menus: every entry with the page it shows. Entries whose work is more than showing
+// a page get an action by name (setMenuAction); an action replaces the page.
+struct MenuEntry
+{
+    int section; // 1 "理论学习", 2 "驾考课堂", 3 "学员信息"
+    const char *name;
+    const char16_t *caption;
+    const char *page = nullptr;
+    bool shown = true;
+    bool leavePage = true; // the page-switch clean-up runs first
+};
+
+const MenuEntry Menu[] = {
+    {1, "tb1a", u" 题库选择", "tsSelectCarType"},
+    {1, "tb1b", u" 章节练习"},
+    {1, "tb1c", u" 顺序练习"},
+    {1, "tb1d", u" 随机练习"},
+    {1, "tb1e", u" 强化练习"},
+    {1, "tb1f", u" 错题练习"},
+    {1, "tb1g", u" 模拟考试", nullptr, true, false}, // the clean-up comes after the check
+    {1, "tb1h", u" 仿真考试", "tsMockExam"},
+    {1, "tb1j", u" 键盘设置", "tsKeyboardSet"},
+    {1, "tb1i", u" 模拟驾驶", nullptr, false, false},
+    {1, "tb1l", u" 学车游戏", "tsMainPage"},
+    {1, "tb1m", u" 学车视频", "tsMainPage"},
+    {2, "tb2a", u" 交通法规", "tsList"},
+    {2, "tb2b", u" 交通标志", "tsList"},
+    {2, "tb2c", u" 交警手势", "tsShowImage"},
+    {2, "tb2d", u" 事故图解", "tsShowImage"},
+    {2, "tb2e", u" 仪表图解", "tsShowImage"},
+    {2, "tb2f", u" 考试指南", "tsList"},
+    {3, "tb3a", u" 个人信息", "tsEmpInfo"},
+    {3, "tb3b", u" 我的成绩", "tsGradeQuery"},
+    {3, "tb3c", u" 驾校首页", "tsMainPage"},
+    {3, "tb3d", u" 驾校后台", "tsSchoolLogin"},
+};
+
+const MenuEntry *menuEntry(const QString &name)
+{
+    for (const MenuEntry &e : Menu)
+        if (name == QLatin1String(e.name)) return &e;
+    return nullptr;
+}
 
 QWidget *emptyPage(const QString &name, const QString &caption)
 {
@@ -117,33 +162,70 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
             m_pcMain->addWidget(
                 emptyPage(QString::fromLatin1(p.name), QString::fromUtf16(p.caption)));
 
-    // Left menus, one per section.
-    m_menus[0] = new MenuColumn(QStringLiteral("tsMenu1"), QStringLiteral("tbMenu1"),
-                                QStringLiteral("理论学习"), m_pcMenu);
-    m_theoryMenu = new TheoryMenu(*this, m_menus[0]);
-    m_menus[1] = new MenuColumn(QStringLiteral("tsMenu2"), QStringLiteral("tbMenu2"),
-                                QStringLiteral("驾驶课堂"), m_pcMenu);
-    const char16_t *const classes[] = {u" 交通法规", u" 交通标志", u" 交警手势",
-                                       u" 事故图解", u" 仪表图解", u" 考试指南"};
-    for (int i = 0; i < 6; ++i)
-        m_menus[1]->addEntry(QStringLiteral("tb2%1").arg(QChar(u'a' + i)),
-                             QString::fromUtf16(classes[i]));
-    connect(m_menus[1], &MenuColumn::entryClicked, this, &TfrmMain::tb2aClick);
-    m_menus[2] = new MenuColumn(QStringLiteral("tsMenu3"), QStringLiteral("tbMenu3"),
-                                QStringLiteral("学员信息"), m_pcMenu);
-    const char16_t *const learner[] = {u" 个人信息", u" 我的成绩", u" 驾校首页", u" 驾校后台"};
-    for (int i = 0; i < 4; ++i)
-        m_menus[2]->addEntry(QStringLiteral("tb3%1").arg(QChar(u'a' + i)),
-                             QString::fromUtf16(learner[i]));
-    connect(m_menus[2], &MenuColumn::entryClicked, this, &TfrmMain::tb3aClick);
-    for (MenuColumn *menu : m_menus)
-        m_pcMenu->addWidget(menu);
+    // Left menus, one per section, filled from the menu table.
+    const char16_t *const menuCaptions[] = {u"理论学习", u"驾驶课堂", u"学员信息"};
+    for (int i = 0; i < 3; ++i) {
+        m_menus[i] = new MenuColumn(QStringLiteral("tsMenu%1").arg(i + 1),
+                                    QStringLiteral("tbMenu%1").arg(i + 1),
+                                    QString::fromUtf16(menuCaptions[i]), m_pcMenu);
+        connect(m_menus[i], &MenuColumn::entryClicked, this, &TfrmMain::menuEntryClick);
+        m_pcMenu->addWidget(m_menus[i]);
+    }
+    for (const MenuEntry &e : Menu)
+        m_menus[e.section - 1]
+            ->addEntry(QString::fromLatin1(e.name), QString::fromUtf16(e.caption))
+            ->setVisible(e.shown);
 
+    // What pages report.
+    m_theoryMenu = new TheoryMenu(m_context, *m_practicePage, *m_bankSelectPage, this);
+    connect(m_theoryMenu, &TheoryMenu::pageWanted, this,
+            [this](const QString &name) { showPage(page(name)); });
+    connect(m_theoryMenu, &TheoryMenu::entryWanted, this, &TfrmMain::clickEntry);
+    connect(m_theoryMenu, &TheoryMenu::sectionWanted, this, &TfrmMain::ShowSection);
     connect(m_practicePage, &PracticePage::wrongBookCleared, this,
-            [this] { m_theoryMenu->click(QStringLiteral("题库选择")); });
+            [this] { clickEntry(QStringLiteral("题库选择")); });
+
+    m_examRun = new ExamRun(m_context, this);
+    m_mockExam = new MockExam(m_context, *m_examRun, *m_practicePage, this);
+    connect(m_mockExam, &MockExam::pageWanted, this, [this] { showPage(m_practicePage); });
+    connect(m_mockExam, &MockExam::paperMissing, this,
+            [this] { clickEntry(QStringLiteral("题库选择")); });
+    connect(m_mockExam, &MockExam::newPaperWanted, this,
+            [this] { clickEntry(PracticeModes::MockExam); });
+    connect(m_theoryMenu, &TheoryMenu::mockExamConfirmed, this, [this] {
+        LeavePage();
+        m_mockExam->start();
+    });
+
+    // The actions of the entries that do more than show a page.
+    setMenuAction(QStringLiteral("tb1a"), [this] { m_theoryMenu->bankSelection(); });
+    const char *const modes[][2] = {{"tb1b", "章节练习"},
+                                    {"tb1c", "顺序练习"},
+                                    {"tb1d", "随机练习"},
+                                    {"tb1e", "强化练习"},
+                                    {"tb1f", "错题练习"}};
+    for (const auto &m : modes) {
+        const QString mode = QString::fromUtf8(m[1]);
+        setMenuAction(QString::fromLatin1(m[0]),
+                      [this, mode] { m_theoryMenu->practiceMode(mode); });
+    }
+    setMenuAction(QStringLiteral("tb1g"), [this] { m_theoryMenu->mockExam(); });
+    setMenuAction(QStringLiteral("tb1h"), [this] { m_theoryMenu->simulation(); });
+    setMenuAction(QStringLiteral("tb1j"), [this] {
+        m_keyboardSetPage->loadKeys();
+        showPage(m_keyboardSetPage);
+    });
+    setMenuAction(QStringLiteral("tb1l"), [this] {
+        showPage(page(QStringLiteral("tsMainPage")));
+        OpenNamedURL(QStringLiteral("StudyGameURL"));
+    });
+    setMenuAction(QStringLiteral("tb1m"), [this] {
+        showPage(page(QStringLiteral("tsMainPage")));
+        OpenNamedURL(QStringLiteral("VideoTeachURL"));
+    });
+
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);
-    m_mockExam = new MockExam(*this);
     FormCreate();
 }
 
@@ -180,6 +262,53 @@ void TfrmMain::setPage(const QString &name, QWidget *widget)
     old->deleteLater();
 }
 
+void TfrmMain::setMenuAction(const QString &entryName, std::function<void()> action)
+{
+    Q_ASSERT(menuEntry(entryName));
+    m_menuActions.insert(entryName, std::move(action));
+}
+
+QToolButton *TfrmMain::menuEntryButton(const QString &caption) const
+{
+    const QString wanted = caption.trimmed();
+    for (const MenuEntry &e : Menu)
+        if (QString::fromUtf16(e.caption).trimmed() == wanted)
+            return m_menus[e.section - 1]->findChild<QToolButton *>(QString::fromLatin1(e.name));
+    return nullptr;
+}
+
+bool TfrmMain::clickEntry(const QString &caption)
+{
+    QToolButton *entry = menuEntryButton(caption);
+    if (!entry) {
+        qWarning("no menu entry %s", qPrintable(caption));
+        return false;
+    }
+    entry->click();
+    return true;
+}
+
+void TfrmMain::menuEntryClick(QToolButton *button)
+{
+    const MenuEntry *e = menuEntry(button->objectName());
+    if (!e) return;
+    // Leaving a running exam asks first; the exam goes on when it still runs afterwards.
+    const bool leftExam = e->section == 1 && m_examRun->isRunning();
+    if (leftExam) {
+        if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
+        m_context.practice.CurrentMode.clear();
+    }
+    m_menus[e->section - 1]->setSelected(button);
+    if (e->leavePage) LeavePage();
+    const auto action = m_menuActions.constFind(button->objectName());
+    if (action != m_menuActions.constEnd())
+        (*action)();
+    else if (e->page)
+        showPage(page(QString::fromLatin1(e->page)));
+    if (leftExam && m_examRun->isRunning())
+        m_context.practice.CurrentMode = PracticeModes::MockExam;
+}
+
 void TfrmMain::showPage(QWidget *page)
 {
     if (page) m_pcMain->setCurrentWidget(page);
@@ -213,7 +342,7 @@ void TfrmMain::FormShow()
             b->setMark(b->prefix() == u"TheoryStudy" ? 1 : 0);
         m_pnlHead->loadPictures();
         m_pcMenu->setCurrentWidget(m_menus[0]);
-        m_theoryMenu->click(QStringLiteral("题库选择"));
+        clickEntry(QStringLiteral("题库选择"));
         if (m_context.DriverInfo.SchoolName.isEmpty()) {
             ShowSection(QStringLiteral("首页"));
         } else {
@@ -229,10 +358,9 @@ void TfrmMain::FormShow()
 
 void TfrmMain::imgWebSchoolClick(const QString &section)
 {
-    PracticeSession &session = m_context.practice;
-    if (session.CurrentMode == PracticeModes::MockExam) {
+    if (m_examRun->isRunning()) {
         if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        session.CurrentMode.clear();
+        m_context.practice.CurrentMode.clear();
     }
     ShowSection(section);
 }
@@ -259,7 +387,7 @@ void TfrmMain::ShowSection(const QString &name)
         m_pnlLeft->show();
         m_pcMenu->setCurrentWidget(m_menus[0]);
         mark(name);
-        m_theoryMenu->click(QStringLiteral("题库选择"));
+        clickEntry(QStringLiteral("题库选择"));
         m_practicePage->setExplanationTabVisible(true);
     } else if (name == u"驾考课堂") {
         m_pnlLeft->show();
@@ -276,7 +404,7 @@ void TfrmMain::ShowSection(const QString &name)
 
 void TfrmMain::LeavePage()
 {
-    m_practicePage->Timer1()->stop();
+    m_examRun->end();
     Q_EMIT pageLeaving();
 }
 
@@ -285,40 +413,25 @@ void TfrmMain::OpenNamedURL(const QString &name)
     Q_EMIT namedURLRequested(name);
 }
 
-// Until the material and learner pages arrive, their entries open their empty pages.
-void TfrmMain::tb2aClick(QToolButton *entry)
-{
-    m_menus[1]->setSelected(entry);
-    LeavePage();
-    const QString caption = entry->text().trimmed();
-    const bool list = caption == u"交通法规" || caption == u"交通标志" || caption == u"考试指南";
-    showPage(page(list ? QStringLiteral("tsList") : QStringLiteral("tsShowImage")));
-}
-
-void TfrmMain::tb3aClick(QToolButton *entry)
-{
-    const QString caption = entry->text().trimmed();
-    m_menus[2]->setSelected(entry);
-    LeavePage();
-    if (caption == u"个人信息")
-        showPage(page(QStringLiteral("tsEmpInfo")));
-    else if (caption == u"我的成绩")
-        showPage(page(QStringLiteral("tsGradeQuery")));
-    else if (caption == u"驾校首页")
-        showPage(page(QStringLiteral("tsMainPage")));
-    else
-        showPage(page(QStringLiteral("tsSchoolLogin")));
-}
-
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window previews every key released inside it, as the page's answer keys need.
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+    // The window previews every key released inside it, as the page's answer keys need. A key
+    // acts only when its press came to this window too: the Enter that answered a message
+    // box is released here but was pressed there.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() != this)
+        m_pressedKeys.clear(); // a key another window saw is no longer a stroke of this one
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this) {
         auto *e = static_cast<QKeyEvent *>(event);
-        if (!e->isAutoRepeat() &&
-            FormKeyUp(KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier)))
+        const int key = KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
+        if (e->isAutoRepeat() || key == 0) return QWidget::eventFilter(watched, event);
+        if (type == QEvent::KeyPress) {
+            m_pressedKeys.insert(key);
+        } else if (m_pressedKeys.remove(key) && FormKeyUp(key)) {
             return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

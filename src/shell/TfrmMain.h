@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class AppContext;
 class BankSelectPage;
+class ExamRun;
 class HeaderPanel;
 class KeyboardSetPage;
 class MenuColumn;
@@ -15,7 +20,9 @@ class QToolButton;
 class TheoryMenu;
 
 // The main window: a frame of header, left menu and content pages. Each page is its own
-// widget class; the frame switches them and runs the clean-up before a page changes.
+// widget class and reports with signals; the frame connects them, switches pages, runs the
+// clean-up before a page changes and dispatches every left-menu entry through one table
+// (entry → page or action).
 class TfrmMain : public QWidget
 {
     Q_OBJECT
@@ -28,7 +35,15 @@ public:
     QStackedWidget *pcMenu() const { return m_pcMenu; }
     HeaderPanel *header() const { return m_pnlHead; }
     TheoryMenu *theoryMenu() const { return m_theoryMenu; }
+    // Clicks the left-menu entry with that caption (blanks around it ignored); false, with a
+    // warning, when no entry has it.
+    bool clickEntry(const QString &caption);
+    QToolButton *menuEntryButton(const QString &caption) const;
+    // Gives a menu entry ("tb2a") its action; without one an entry shows its page.
+    void setMenuAction(const QString &entryName, std::function<void()> action);
     MockExam *mockExam() const { return m_mockExam; }
+    // The exam run every exam screen binds to.
+    ExamRun *examRun() const { return m_examRun; }
     MenuColumn *menuColumn(int section) const; // 1 theory, 2 driving class, 3 learner
 
     // Content pages by object name ("tsMainPage", "tsList", ...). Pages of later work are
@@ -71,8 +86,8 @@ private:
     void FormDestroy();
     bool FormKeyUp(int key);
     void imgWebSchoolClick(const QString &section);
-    void tb2aClick(QToolButton *entry);
-    void tb3aClick(QToolButton *entry);
+    // The one dispatcher of the left menus.
+    void menuEntryClick(QToolButton *entry);
 
     AppContext &m_context;
     bool m_firstShow = true;
@@ -83,7 +98,10 @@ private:
     QStackedWidget *m_pcMain = nullptr;
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
+    QHash<QString, std::function<void()>> m_menuActions;
+    QSet<int> m_pressedKeys; // keys pressed inside this window and not yet released
     TheoryMenu *m_theoryMenu = nullptr;
+    ExamRun *m_examRun = nullptr;
     MockExam *m_mockExam = nullptr;
     BankSelectPage *m_bankSelectPage = nullptr;
     PracticePage *m_practicePage = nullptr;

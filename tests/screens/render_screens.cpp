@@ -139,7 +139,7 @@ void render(const QString &dataFolder, QSize size)
 
         // Sequential practice from the start: a judgement question.
         MessageBox::queueAnswer(MessageBox::Answer::No);
-        w.theoryMenu()->click(u"顺序练习"_qs);
+        w.clickEntry(u"顺序练习"_qs);
         PracticePage *page = w.practicePage();
         save(&w, u"judgement"_qs);
 
@@ -173,7 +173,7 @@ void render(const QString &dataFolder, QSize size)
         save(&w, u"explanation"_qs);
 
         // Key settings page with the defaults chosen.
-        w.theoryMenu()->click(u"键盘设置"_qs);
+        w.clickEntry(u"键盘设置"_qs);
         QTest::mouseClick(child<QPushButton>(w.keyboardSetPage(), "btnKeyRecover"), Qt::LeftButton);
         save(&w, u"key-settings"_qs);
 
@@ -182,7 +182,7 @@ void render(const QString &dataFolder, QSize size)
         ctx.writeDriverInfo(u"Name"_qs, u"张三"_qs);
         MessageBox::setRecording(true); // drops answers queued for questions not asked
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
-        w.theoryMenu()->click(u"模拟考试"_qs);
+        w.clickEntry(u"模拟考试"_qs);
         click("btnB");
         click("btnNext");
         click("btnC");
