@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // An INI file in GBK: sections in brackets, key=value lines, names compared without case.
 // Every call reads the file afresh; every write replaces the whole file atomically, so a
@@ -17,6 +20,8 @@ public:
     int readInteger(const QString &section, const QString &key, int fallback) const;
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
+    // Several keys of one section in one replacement of the file.
+    bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
 private:
     QString m_path;

@@ -17,6 +17,8 @@
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
 #include "practice/TheoryMenu.h"
+#include "school/EmpInfoPage.h"
+#include "school/GradeQueryPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,6 +159,10 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_pcMain->addWidget(m_practicePage);
     m_keyboardSetPage = new KeyboardSetPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_keyboardSetPage);
+    m_empInfoPage = new EmpInfoPage(m_context, m_pcMain);
+    m_pcMain->addWidget(m_empInfoPage);
+    m_gradeQueryPage = new GradeQueryPage(m_context, m_pcMain);
+    m_pcMain->addWidget(m_gradeQueryPage);
     for (const PageName &p : LaterPages)
         if (!page(QString::fromLatin1(p.name)))
             m_pcMain->addWidget(
@@ -224,6 +230,26 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         OpenNamedURL(QStringLiteral("VideoTeachURL"));
     });
 
+    // The learner's records.
+    connect(m_empInfoPage, &EmpInfoPage::schoolLogoChanged, m_pnlHead, &HeaderPanel::setSchoolLogo);
+    setMenuAction(QStringLiteral("tb3a"), [this] {
+        m_empInfoPage->enter();
+        showPage(m_empInfoPage);
+    });
+    setMenuGuard(QStringLiteral("tb3b"), [this] {
+        if (!m_context.DriverInfo.ID.isEmpty() && !m_context.DriverInfo.Name.isEmpty()) return true;
+        MessageBox::information(QStringLiteral("没有设置学员身份证和姓名则不能查询成绩！"), this);
+        return false;
+    });
+    setMenuAction(QStringLiteral("tb3b"), [this] {
+        showPage(m_gradeQueryPage);
+        m_gradeQueryPage->postRefresh();
+    });
+    // Closing waits for work the program must not quit under (a grade upload).
+    connect(&m_context, &AppContext::idle, this, [this] {
+        if (m_quitConfirmed) close();
+    });
+
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);
     FormCreate();
@@ -277,6 +303,12 @@ QToolButton *TfrmMain::menuEntryButton(const QString &caption) const
     return nullptr;
 }
 
+void TfrmMain::setMenuGuard(const QString &entryName, std::function<bool()> guard)
+{
+    Q_ASSERT(menuEntry(entryName));
+    m_menuGuards.insert(entryName, std::move(guard));
+}
+
 bool TfrmMain::clickEntry(const QString &caption)
 {
     QToolButton *entry = menuEntryButton(caption);
@@ -292,6 +324,8 @@ void TfrmMain::menuEntryClick(QToolButton *button)
 {
     const MenuEntry *e = menuEntry(button->objectName());
     if (!e) return;
+    const auto guard = m_menuGuards.constFind(button->objectName());
+    if (guard != m_menuGuards.constEnd() && !(*guard)()) return;
     // Leaving a running exam asks first; the exam goes on when it still runs afterwards.
     const bool leftExam = e->section == 1 && m_examRun->isRunning();
     if (leftExam) {
@@ -449,6 +483,10 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_context.isBusy()) { // a quit asked for meanwhile follows when the work ends
+        event->ignore();
+        return;
+    }
     if (!m_quitConfirmed && !FormCloseQuery()) {
         event->ignore();
         return;
