@@ -234,7 +234,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(m_empInfoPage, &EmpInfoPage::schoolLogoChanged, m_pnlHead, &HeaderPanel::setSchoolLogo);
     setMenuAction(QStringLiteral("tb3a"), [this] {
         m_empInfoPage->enter();
-        showPage(m_empInfoPage);
+        showPage(page(QStringLiteral("tsEmpInfo")));
     });
     setMenuGuard(QStringLiteral("tb3b"), [this] {
         if (!m_context.DriverInfo.ID.isEmpty() && !m_context.DriverInfo.Name.isEmpty()) return true;
@@ -242,7 +242,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         return false;
     });
     setMenuAction(QStringLiteral("tb3b"), [this] {
-        showPage(m_gradeQueryPage);
+        showPage(page(QStringLiteral("tsGradeQuery")));
         m_gradeQueryPage->postRefresh();
     });
     // Closing waits for work the program must not quit under (a grade upload).
