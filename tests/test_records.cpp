@@ -582,10 +582,12 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].Num, 2); // the other learner's newer row is number 1
         QCOMPARE(rows[0].SubName, u"科目四"_qs);
-        QCOMPARE(rows[0].UseTime, u" 2分 5秒"_qs);
+        const GradeListModel *model = page->model();
+        QCOMPARE(model->index(0, 5).data().toString(), u" 2分 5秒"_qs);
         QCOMPARE(rows[1].Num, 4);
-        QCOMPARE(rows[1].UseTime, u" 45分 0秒"_qs);
-        QCOMPARE(rows[1].IsRefer, u"否"_qs);
+        QCOMPARE(model->index(1, 5).data().toString(), u" 45分 0秒"_qs);
+        QCOMPARE(model->index(1, 7).data().toString(), u"否"_qs);
+        QCOMPARE(model->index(1, 0).data().toInt(), 4);
         QCOMPARE(mw->text(u"lblApply1"_qs), u"科目一90分以上成绩1次，95分以上成绩1次。"_qs);
         QCOMPARE(mw->text(u"lblApply4"_qs), u"科目四90分以上成绩1次，95分以上成绩0次。"_qs);
         QCOMPARE(mw->text(u"lblMarkTitle"_qs),

@@ -7,33 +7,44 @@ namespace GradeBook {
 
 std::optional<QList<Row>> load(TdmMain &dm, const TDriverInfo &learner)
 {
-    // Num counts every row of the table handed in at the same time or later: one sorted pass
-    // over the table (the window's default frame takes in the rows of equal time).
+    // Num counts every row of the table handed in at the same time or later. One sorted pass
+    // over the whole table gives it: the rows of other learners only bring their time.
     Query &q = dm.adoqMark;
-    if (!dm.LocalQuery(
-            q,
-            QStringLiteral(
-                "SELECT RowID, Num, SubName, EmpID, EmpName, Mark, "
-                "' ' || (UseTime / 60) || '分' || ' ' || (UseTime % 60) || '秒' AS UseTime, "
-                "ReferDate, CASE WHEN IsRefer THEN '是' ELSE '否' END AS IsRefer "
-                "FROM (SELECT rowid AS RowID, EmpID, EmpName, SubName, UseTime, Mark, ReferDate, "
-                "IsRefer, count(*) OVER (ORDER BY ReferDate DESC) AS Num FROM EmpGrade) "
-                "WHERE EmpID = ? AND EmpName = ? ORDER BY ReferDate DESC, RowID DESC"),
-            QStringLiteral("open"), true, {learner.ID, learner.Name}))
+    if (!dm.LocalQuery(q,
+                       QStringLiteral("SELECT EmpID = ?1 AND EmpName = ?2 AS Mine, ReferDate, "
+                                      "CASE WHEN EmpID = ?1 AND EmpName = ?2 THEN rowid END, "
+                                      "CASE WHEN EmpID = ?1 AND EmpName = ?2 THEN SubName END, "
+                                      "CASE WHEN EmpID = ?1 AND EmpName = ?2 THEN Mark END, "
+                                      "CASE WHEN EmpID = ?1 AND EmpName = ?2 THEN UseTime END, "
+                                      "CASE WHEN EmpID = ?1 AND EmpName = ?2 THEN IsRefer END "
+                                      "FROM EmpGrade ORDER BY ReferDate DESC, rowid DESC"),
+                       QStringLiteral("open"), true, {learner.ID, learner.Name}))
         return std::nullopt;
     QList<Row> rows;
-    rows.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
+    const int total = q.recordCount();
+    rows.reserve(total);
+    int groupEnd = 0; // the first row after the rows handed in at the current row's time
+    for (int i = 0; i < total; ++i) {
+        q.seek(i);
+        if (i == groupEnd) {
+            const QVariant when = q.value(1);
+            for (groupEnd = i + 1; groupEnd < total; ++groupEnd) {
+                q.seek(groupEnd);
+                if (q.value(1) != when) break;
+            }
+            q.seek(i);
+        }
+        if (!q.value(0).toBool()) continue;
         Row r;
-        r.RowID = q.value(0).toLongLong();
-        r.Num = q.value(1).toLongLong();
-        r.SubName = q.value(2).toString();
-        r.EmpID = q.value(3).toString();
-        r.EmpName = q.value(4).toString();
-        r.Mark = q.value(5).toInt();
-        r.UseTime = q.value(6).toString();
-        r.ReferDate = q.value(7).toString();
-        r.IsRefer = q.value(8).toString();
+        r.Num = groupEnd;
+        r.ReferDate = q.value(1).toString();
+        r.RowID = q.value(2).toLongLong();
+        r.SubName = q.value(3).toString();
+        r.EmpID = learner.ID;
+        r.EmpName = learner.Name;
+        r.Mark = q.value(4).toInt();
+        r.UseTime = q.value(5).toInt();
+        r.IsRefer = q.value(6).toBool();
         rows.append(std::move(r));
     }
     q.first();
@@ -54,6 +65,12 @@ std::optional<Counts> counts(TdmMain &dm, const TDriverInfo &learner)
         q.eof())
         return std::nullopt;
     return Counts{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
+}
+
+QString useTimeText(int seconds)
+{
+    return u' ' + QString::number(seconds / 60) + QStringLiteral("分 ") +
+           QString::number(seconds % 60) + u'秒';
 }
 
 QString applyText(const QString &subject, const Counts &c)
@@ -118,11 +135,11 @@ QVariant GradeListModel::data(const QModelIndex &index, int role) const
     case 4:
         return r.Mark;
     case 5:
-        return r.UseTime;
+        return GradeBook::useTimeText(r.UseTime);
     case 6:
         return r.ReferDate;
     case 7:
-        return r.IsRefer;
+        return r.IsRefer ? QStringLiteral("是") : QStringLiteral("否");
     }
     return {};
 }

@@ -28,9 +28,9 @@ struct Row
     QString EmpID;
     QString EmpName;
     int Mark = 0;
-    QString UseTime; // " 2分 5秒"
+    int UseTime = 0; // seconds
     QString ReferDate;
-    QString IsRefer; // "是" / "否"
+    bool IsRefer = false;
 };
 
 // Results of 90 or more and of 95 or more per subject ("科目一"; every other subject counts
@@ -65,6 +65,8 @@ std::optional<QList<Row>> load(TdmMain &dm, const TDriverInfo &learner);
 std::optional<Counts> counts(TdmMain &dm, const TDriverInfo &learner);
 // "科目一90分以上成绩3次，95分以上成绩1次。"
 QString applyText(const QString &subject, const Counts &counts);
+// The use time as the grid shows it: " 2分 5秒".
+QString useTimeText(int seconds);
 // Deletes the row with that identity, and only it. False when the statement failed.
 bool deleteRow(TdmMain &dm, qint64 rowId);
 
