@@ -9,18 +9,17 @@
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
 #include "school/LearnerProfile.h"
-#include "school/Wire.h"
 #include "shell/HeaderPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -50,8 +49,9 @@ quint16 closedPort()
     return s.serverPort();
 }
 
-// Passes each call on to the server and notes its procedure: the calls a run makes, counted
-// where the server sees them. Runs on its own thread, as the trainer's GUI thread waits.
+// Passes every connection on to the server byte for byte (whatever the transport) and counts
+// them: the calls a run makes, seen where the server is. Runs on its own thread, as the
+// trainer's GUI thread waits for its calls.
 class Relay
 {
 public:
@@ -66,18 +66,12 @@ public:
             while (!m_stop) {
                 if (!server.waitForNewConnection(20)) continue;
                 std::unique_ptr<QTcpSocket> client(server.nextPendingConnection());
-                const QByteArray request = readFrame(*client);
-                if (auto r = Wire::decodeRequest(request.mid(Wire::HeaderSize))) {
-                    QMutexLocker lock(&m_mutex);
-                    m_procedures.append(r->command.section(u' ', 1, 1));
-                }
+                ++m_connections;
+                m_last = QDateTime::currentMSecsSinceEpoch();
                 QTcpSocket hub;
                 hub.connectToHost(QHostAddress::LocalHost, m_target);
-                if (!hub.waitForConnected(2000)) continue;
-                hub.write(request);
-                client->write(readFrame(hub));
-                client->waitForBytesWritten(2000);
-                client->disconnectFromHost();
+                if (hub.waitForConnected(2000)) pipe(*client, hub);
+                m_last = QDateTime::currentMSecsSinceEpoch();
             }
         });
         while (!ready)
@@ -89,42 +83,49 @@ public:
         m_thread.join();
     }
     quint16 port() const { return m_port; }
-    int count(const QString &procedure) const
+    int connections() const { return m_connections; }
+    // Waits until no call has come for a while (a call still under way has ended).
+    void waitQuiet() const
     {
-        QMutexLocker lock(&m_mutex);
-        return static_cast<int>(m_procedures.count(procedure));
+        while (QDateTime::currentMSecsSinceEpoch() - m_last < 300)
+            QThread::msleep(20);
     }
 
 private:
-    static QByteArray readFrame(QTcpSocket &s)
+    static void pipe(QTcpSocket &a, QTcpSocket &b)
     {
-        QByteArray data;
-        auto need = [&](qsizetype n) {
-            while (data.size() < n) {
-                if (s.bytesAvailable() == 0 && !s.waitForReadyRead(3000)) return false;
-                data += s.read(n - data.size());
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            bool moved = false;
+            for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                if (from->bytesAvailable() > 0 || from->waitForReadyRead(2)) {
+                    to->write(from->readAll());
+                    to->flush();
+                    moved = true;
+                }
             }
-            return true;
-        };
-        if (!need(Wire::HeaderSize)) return data;
-        const quint32 length = (quint32(quint8(data[0])) << 24) | (quint32(quint8(data[1])) << 16) |
-                               (quint32(quint8(data[2])) << 8) | quint32(quint8(data[3]));
-        need(Wire::HeaderSize + qsizetype(length));
-        return data;
+            if (!moved && (a.state() != QAbstractSocket::ConnectedState ||
+                           b.state() != QAbstractSocket::ConnectedState)) {
+                a.waitForBytesWritten(500);
+                b.waitForBytesWritten(500);
+                return;
+            }
+        }
     }
 
     quint16 m_target;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<qint64> m_last{0};
     std::thread m_thread;
-    mutable QMutex m_mutex;
-    QStringList m_procedures;
 };
 
-void writeServer(const QString &folder, quint16 port)
+// The hub's settings with another port for all three endpoints.
+void writeServer(const HubFixture &hub, const QString &folder, quint16 port)
 {
+    hub.writeInstall(folder);
     IniFile ini(QDir(folder).filePath(u"Install.ini"_qs));
-    ini.writeString(u"Server"_qs, u"Address"_qs, u"127.0.0.1"_qs);
     for (int i = 1; i <= 3; ++i)
         ini.writeInteger(u"Server"_qs, QStringLiteral("Port%1").arg(i), port);
 }
@@ -179,7 +180,7 @@ class TestRecords : public QObject
         auto mw = std::make_unique<MainWindow>();
         if (!mw->built()) return nullptr;
         if (port)
-            writeServer(mw->dir.path(), port);
+            writeServer(hub, mw->dir.path(), port);
         else
             hub.writeInstall(mw->dir.path());
         mw->start();
@@ -384,22 +385,38 @@ private Q_SLOTS:
         Relay relay(hub.ports().first());
         auto mw = window(relay.port());
         QVERIFY(mw);
+        auto localSchools = [&] {
+            Query q;
+            mw->ctx->dmMain.LocalQuery(q, u"SELECT SchoolName FROM SchoolInfo"_qs, u"open"_qs,
+                                       false);
+            QStringList names;
+            for (q.first(); !q.eof(); q.next())
+                names.append(q.value(0).toString());
+            return names;
+        };
+        relay.waitQuiet();
+        int before = relay.connections();
         openProfile(*mw);
+        QCOMPARE(relay.connections(), before + 1);
+        QCOMPARE(localSchools().size(), 4);
+        // A school the server gains later reaches this computer only with the next run.
+        QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, u"戊驾校"_qs, u"--area"_qs, u"3"_qs,
+                            u"--city"_qs, u"城北"_qs}),
+                 0);
         mw->clickMenu(u"个人信息"_qs);
         mw->clickMenu(u"我的成绩"_qs);
         mw->clickMenu(u"个人信息"_qs);
-        QCOMPARE(relay.count(u"proc_Select_SchoolInfo"_qs), 1);
-        Query q;
-        QVERIFY(mw->ctx->dmMain.LocalQuery(q, u"SELECT count(*) FROM SchoolInfo"_qs, u"open"_qs,
-                                           false));
-        QCOMPARE(q.value(0).toInt(), 4);
+        QCOMPARE(relay.connections(), before + 1);
+        QVERIFY(!localSchools().contains(u"戊驾校"_qs));
 
-        mw->start(); // the next run copies it again, and still holds each school once
+        mw->start(); // the next run copies it again, and holds each school once
+        relay.waitQuiet();
+        before = relay.connections();
         openProfile(*mw);
-        QCOMPARE(relay.count(u"proc_Select_SchoolInfo"_qs), 2);
-        QVERIFY(mw->ctx->dmMain.LocalQuery(q, u"SELECT count(*) FROM SchoolInfo"_qs, u"open"_qs,
-                                           false));
-        QCOMPARE(q.value(0).toInt(), 4);
+        QCOMPARE(relay.connections(), before + 1);
+        QStringList names = localSchools();
+        QCOMPARE(names.size(), 5);
+        QVERIFY(names.contains(u"戊驾校"_qs));
     }
 
     void cascadeResetsTheLevelsBelow()
