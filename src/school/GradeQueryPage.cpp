@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "shell/UiFonts.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -109,9 +110,7 @@ GradeQueryPage::GradeQueryPage(AppContext &context, QWidget *parent)
     m_dbgGradeData->verticalHeader()->hide();
     m_dbgGradeData->verticalHeader()->setDefaultSectionSize(26);
     m_dbgGradeData->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < 8; ++c)
-        m_dbgGradeData->setColumnWidth(c, GradeListModel::Columns[c].width);
-    m_dbgGradeData->horizontalHeader()->setStretchLastSection(true);
+    m_dbgGradeData->viewport()->installEventFilter(this);
     v->addWidget(m_dbgGradeData, 1);
     connect(m_dbgGradeData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &GradeQueryPage::adoqMarkAfterScroll);
@@ -123,6 +122,20 @@ GradeQueryPage::GradeQueryPage(AppContext &context, QWidget *parent)
     bottom->addWidget(m_btnDeleteGrade);
     v->addLayout(bottom);
     connect(m_btnDeleteGrade, &QPushButton::clicked, this, &GradeQueryPage::btnDeleteGradeClick);
+}
+
+bool GradeQueryPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The designed column widths, widened in proportion when the grid has more room.
+    if (watched == m_dbgGradeData->viewport() && event->type() == QEvent::Resize) {
+        int designed = 0;
+        for (const auto &c : GradeListModel::Columns)
+            designed += c.width;
+        const double scale = std::max(1.0, double(m_dbgGradeData->viewport()->width()) / designed);
+        for (int c = 0; c < 8; ++c)
+            m_dbgGradeData->setColumnWidth(c, int(GradeListModel::Columns[c].width * scale));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GradeQueryPage::postRefresh()

@@ -30,6 +30,9 @@ public Q_SLOTS:
     void btnApply1Click();
     void btnApply4Click();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void apply(const QString &subject);
     void adoqMarkAfterScroll();

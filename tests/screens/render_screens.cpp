@@ -156,6 +156,7 @@ void renderRecords(TfrmMain &w, AppContext &ctx)
     const TDriverInfo &d = ctx.DriverInfo;
     const int marks[] = {92, 88, 96, 90, 100, 94, 97, 91, 86, 95, 93, 98, 90, 99, 72, 95};
     Query q;
+    ctx.dmMain.LocalQuery(q, u"DELETE FROM EmpGrade WHERE EmpID <> ''"_qs, u"execute"_qs, false);
     for (int i = 0; i < 18; ++i) {
         const bool other = i >= 16;
         ctx.dmMain.LocalQuery(
