@@ -3,8 +3,13 @@
 #include "core/Codec.h"
 #include "core/Database.h"
 #include "core/Query.h"
+#include "core/TdmMain.h"
+#include "media/Packs.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +50,99 @@ Change dropQuestion(int index)
     };
 }
 
+// Every question of the fixture, changed by f(question, index).
+Change eachQuestion(const std::function<void(QJsonObject &, int)> &f)
+{
+    return [=](FixtureBank::Files &files) {
+        QJsonArray qs = files.questions[u"questions"_qs].toArray();
+        for (int i = 0; i < qs.size(); ++i) {
+            QJsonObject q = qs[i].toObject();
+            f(q, i);
+            qs[i] = q;
+        }
+        files.questions[u"questions"_qs] = qs;
+    };
+}
+
+// Text of n characters that no other seed shares much of.
+QString words(int seed, int n)
+{
+    static const QString pool =
+        u"车路行驶停让超速灯线道口桥坡弯雨雾雪夜驾乘客货载安全礼慢急转掉头倒"
+        u"鸣笛检验证照保险事故救援伤员报警标志牌信号手势交警学校儿童老人"_qs;
+    QString text;
+    quint32 x = quint32(seed) * 2654435761u + 12345u;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        text += pool.at((x >> 16) % pool.size());
+    }
+    return text;
+}
+
+// The fixture made fair: distinct texts, multiple-choice keys of 2, 3 and 4 letters, a point
+// for every question and a points.json; it meets every check of --strict.
+void fair(FixtureBank::Files &f)
+{
+    eachQuestion([](QJsonObject &q, int i) {
+        const int id = q[u"id"_qs].toInt();
+        q[u"stem"_qs] = QString(words(id, 14) + u"？"_qs);
+        q[u"point"_qs] = i % 2 ? u"signs"_qs : u"rules"_qs;
+        if (q.contains(u"options"_qs)) {
+            QJsonArray options;
+            for (int k = 0; k < q[u"options"_qs].toArray().size(); ++k)
+                options.append(words(id * 7 + k, 6));
+            q[u"options"_qs] = options;
+        }
+        if (id == 3090006) q[u"answer"_qs] = u"AB"_qs;
+        if (id == 3100005) q[u"answer"_qs] = u"ABCD"_qs;
+    })(f);
+    f.points = QJsonObject{
+        {u"points"_qs,
+         QJsonArray{
+             QJsonObject{{u"key"_qs, u"rules"_qs}, {u"name"_qs, u"法规"_qs}},
+             QJsonObject{{u"key"_qs, u"signs"_qs}, {u"name"_qs, u"标志"_qs}, {u"min"_qs, 10}}}},
+        {u"totals"_qs,
+         QJsonArray{QJsonObject{{u"chapters"_qs, QJsonArray{101, 103}}, {u"min"_qs, 16}}}}};
+}
+
+Change fairThen(const Change &change)
+{
+    return [=](FixtureBank::Files &f) {
+        fair(f);
+        if (change) change(f);
+    };
+}
+
+BankCompileResult compile(const QString &source, const QString &out, bool strict,
+                          const QStringList &add = {})
+{
+    BankCompileOptions options;
+    options.sourceDir = source;
+    options.outFile = out;
+    options.strict = strict;
+    options.addDirs = add;
+    return compileBank(options);
+}
+
+QByteArray image(const char *format, QColor colour, QSize size = {48, 32})
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 int count(Database &db, const QString &sql)
 {
     Query q;
@@ -64,29 +162,42 @@ private Q_SLOTS:
         QVERIFY2(FixtureBank::build(dir.path(), {}, &errors), qPrintable(errors));
         Database db;
         QVERIFY(db.open(dir.filePath(u"Wendrilbase.mdb"_qs)));
-        for (const char *table : {"LastOrderSub", "FinishedSub", "EmpGrade", "SchoolInfo", "DriveTeach",
-                                  "DriveTeachList"})
+        for (const char *table : {"LastOrderSub", "FinishedSub", "EmpGrade", "SchoolInfo",
+                                  "DriveTeach", "DriveTeachList"})
             QCOMPARE(count(db, u"SELECT count(*) FROM "_qs + QLatin1String(table)), 0);
         QCOMPARE(count(db, u"SELECT count(*) FROM Area"_qs), 32);
-        QCOMPARE(count(db, u"SELECT max(SubFormatID) - min(SubFormatID) + 1 - count(*) FROM SubFormat"_qs), 0);
+        QCOMPARE(
+            count(db,
+                  u"SELECT max(SubFormatID) - min(SubFormatID) + 1 - count(*) FROM SubFormat"_qs),
+            0);
         QCOMPARE(count(db, u"SELECT min(SubTypeID) FROM SubType"_qs), 1);
         // Stock columns count the questions of each form; used counts start at 0.
-        QCOMPARE(count(db, u"SELECT JudgeFactCount * 100 + OneFactCount * 10 + MoreFactCount FROM ExamInfo "
-                           "WHERE ChapterID = 310 LIMIT 1"_qs),
-                 222);
-        QCOMPARE(count(db, u"SELECT sum(JudgeCurCount + OneCurCount + MoreCurCount) FROM ExamInfo"_qs), 0);
-        QCOMPARE(count(db, u"SELECT count(*) FROM Chapter WHERE ChapterDesc LIKE '%地区法规专题%'"_qs), 1);
-        // Texts are stored encoded and decode back; answers encode the same way as the program does.
+        QCOMPARE(
+            count(db,
+                  u"SELECT JudgeFactCount * 100 + OneFactCount * 10 + MoreFactCount FROM ExamInfo "
+                  "WHERE ChapterID = 310 LIMIT 1"_qs),
+            222);
+        QCOMPARE(
+            count(db, u"SELECT sum(JudgeCurCount + OneCurCount + MoreCurCount) FROM ExamInfo"_qs),
+            0);
+        QCOMPARE(
+            count(db, u"SELECT count(*) FROM Chapter WHERE ChapterDesc LIKE '%地区法规专题%'"_qs),
+            1);
+        // Texts are stored encoded and decode back; answers encode the same way as the program
+        // does.
         Query q;
-        QVERIFY(db.run(q, u"SELECT SubContent, SubAnswer, AAnswer, WrongMark, IsSurplus FROM Sub "
-                           "WHERE SubID = 3100006"_qs, {}, true));
+        QVERIFY(db.run(q,
+                       u"SELECT SubContent, SubAnswer, AAnswer, WrongMark, IsSurplus FROM Sub "
+                       "WHERE SubID = 3100006"_qs,
+                       {}, true));
         QCOMPARE(Codec::CodeToStr(q.asText(u"SubAnswer"_qs)), u"ABD"_qs);
-        QCOMPARE(q.asText(u"SubAnswer"_qs), Codec::StrToCode(u"A"_qs) + Codec::StrToCode(u"B"_qs) +
-                                                Codec::StrToCode(u"D"_qs));
+        QCOMPARE(q.asText(u"SubAnswer"_qs),
+                 Codec::StrToCode(u"A"_qs) + Codec::StrToCode(u"B"_qs) + Codec::StrToCode(u"D"_qs));
         QVERIFY(Codec::CodeToStr(q.asText(u"SubContent"_qs)).startsWith(u"第310章试题3100006"_qs));
         QCOMPARE(Codec::CodeToStr(q.asText(u"AAnswer"_qs)), u"选项A-3100006"_qs);
         QVERIFY(!q.asBool(u"WrongMark"_qs) && !q.asBool(u"IsSurplus"_qs));
-        QCOMPARE(count(db, u"SELECT count(*) FROM Sub WHERE SubAnswer = '"_qs + Codec::StrToCode(u"对"_qs) + u"'"_qs),
+        QCOMPARE(count(db, u"SELECT count(*) FROM Sub WHERE SubAnswer = '"_qs +
+                               Codec::StrToCode(u"对"_qs) + u"'"_qs),
                  9);
     }
 
@@ -94,40 +205,49 @@ private Q_SLOTS:
     {
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("message");
-        // Question 0 is judgement 1010001; question 3 is single choice 1010004; 31 is multi 3090006.
+        // Question 0 is judgement 1010001; question 3 is single choice 1010004; 31 is multi
+        // 3090006.
         QTest::newRow("unknown chapter")
-            << setQuestion(0, u"chapter"_qs, 555) << u"questions/fixture.json: question 1010001: unknown chapter 555"_qs;
+            << setQuestion(0, u"chapter"_qs, 555)
+            << u"questions/fixture.json: question 1010001: unknown chapter 555"_qs;
         QTest::newRow("answer not an option")
-            << setQuestion(3, u"answer"_qs, u"E"_qs) << u"question 1010004: answer \"E\" is not among the options"_qs;
-        QTest::newRow("answer beyond a short option list")
-            << Change([](FixtureBank::Files &f) {
-                   setQuestion(3, u"options"_qs, QJsonArray{u"甲"_qs, u"乙"_qs})(f);
-                   setQuestion(3, u"answer"_qs, u"C"_qs)(f);
-               })
-            << u"question 1010004: answer \"C\" is not among the options"_qs;
-        QTest::newRow("judgement answer") << setQuestion(0, u"answer"_qs, u"A"_qs)
-                                          << u"question 1010001: judgement answer must be 对 or 错"_qs;
+            << setQuestion(3, u"answer"_qs, u"E"_qs)
+            << u"question 1010004: answer \"E\" is not among the options"_qs;
+        QTest::newRow("answer beyond a short option list") << Change([](FixtureBank::Files &f) {
+            setQuestion(3, u"options"_qs, QJsonArray{u"甲"_qs, u"乙"_qs})(f);
+            setQuestion(3, u"answer"_qs, u"C"_qs)(f);
+        }) << u"question 1010004: answer \"C\" is not among the options"_qs;
+        QTest::newRow("judgement answer")
+            << setQuestion(0, u"answer"_qs, u"A"_qs)
+            << u"question 1010001: judgement answer must be 对 or 错"_qs;
         QTest::newRow("multi letters out of order")
-            << setQuestion(31, u"answer"_qs, u"BA"_qs) << u"question 3090006: answer letters \"BA\" must be in A-D order"_qs;
+            << setQuestion(31, u"answer"_qs, u"BA"_qs)
+            << u"question 3090006: answer letters \"BA\" must be in A-D order"_qs;
         QTest::newRow("multi letter twice")
             << setQuestion(31, u"answer"_qs, u"AAB"_qs) << u"must be in A-D order"_qs;
-        QTest::newRow("duplicate SubID") << setQuestion(1, u"id"_qs, 1010001)
-                                         << u"question 1010001: duplicate SubID"_qs;
+        QTest::newRow("duplicate SubID")
+            << setQuestion(1, u"id"_qs, 1010001) << u"question 1010001: duplicate SubID"_qs;
         QTest::newRow("duplicate stem")
             << setQuestion(1, u"stem"_qs, u"第101章试题1010001：驾驶机动车“安全”第一吗？"_qs)
-            << u"question 1010002: same stem as question 1010001"_qs;
-        QTest::newRow("quota total") << setQuota(0, u"judge"_qs, 2)
-                                     << u"quotas.json: vehicle class 1, subject 1, region 1: a paper holds 13 questions, not 12"_qs;
-        QTest::newRow("surplus questions are no stock")
-            << Change([](FixtureBank::Files &f) {
-                   for (int i = 0; i < 3; ++i)
-                       setQuestion(i, u"surplus"_qs, true)(f);
-               })
-            << u"quotas.json: chapter 101 judge: stock 0 is below the 1"_qs;
+            << u"question 1010002: same stem, options and picture as question 1010001"_qs;
+        QTest::newRow("question and stock errors in one run")
+            << setQuestion(6, u"chapter"_qs, 555)
+            << u"question 1030001: unknown chapter 555\nquotas.json: chapter 103 judge: stock 4 is below the 5"_qs;
+        QTest::newRow("point not in points.json")
+            << fairThen(setQuestion(0, u"point"_qs, u"nosuch"_qs))
+            << u"question 1010001: point \"nosuch\" is not in points.json"_qs;
+        QTest::newRow("quota total")
+            << setQuota(0, u"judge"_qs, 2)
+            << u"quotas.json: vehicle class 1, subject 1, region 1: a paper holds 13 questions, not 12"_qs;
+        QTest::newRow("surplus questions are no stock") << Change([](FixtureBank::Files &f) {
+            for (int i = 0; i < 3; ++i)
+                setQuestion(i, u"surplus"_qs, true)(f);
+        }) << u"quotas.json: chapter 101 judge: stock 0 is below the 1"_qs;
         QTest::newRow("stock below extras")
             << dropQuestion(6) << u"quotas.json: chapter 103 judge: stock 4 is below the 5"_qs;
         QTest::newRow("quota on an unknown chapter")
-            << setQuota(0, u"chapter"_qs, 777) << u"quotas.json: examInfo row 1 (chapter 777): unknown chapter"_qs;
+            << setQuota(0, u"chapter"_qs, 777)
+            << u"quotas.json: examInfo row 1 (chapter 777): unknown chapter"_qs;
     }
     void badSourcesAreRefused()
     {
@@ -157,11 +277,372 @@ private Q_SLOTS:
         BankCompileOptions options;
         options.sourceDir = source.path();
         options.outFile = out.filePath(u"Wendrilbase.mdb"_qs);
-        options.artDir = source.path();
+        options.artDirs = {out.path(), source.path()}; // found in the second folder
         const BankCompileResult result = compileBank(options);
         QVERIFY(!result.ok);
-        QCOMPARE(result.errors,
-                 QStringList{u"questions/fixture.json: question 1010002: picture \"q101_missing\" has no drawing q101_missing.svg"_qs});
+        QCOMPARE(
+            result.errors,
+            QStringList{
+                u"questions/fixture.json: question 1010002: picture \"q101_missing\" has no drawing q101_missing.svg"_qs});
+    }
+
+    // The checks that hold the shipped bank to its standard: errors with --strict, warnings
+    // (and a database all the same) without it.
+    void fairnessAndCoverage_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QString>("finding"); // empty: none
+        QTest::newRow("fair bank") << Change() << QString();
+        QTest::newRow("key uniquely longest") << eachQuestion([](QJsonObject &q, int) {
+            if (q[u"form"_qs] != u"single"_qs || q[u"chapter"_qs].toInt() < 300) return;
+            QJsonArray options = q[u"options"_qs].toArray();
+            const int key = q[u"answer"_qs].toString().at(0).unicode() - 'A';
+            options[key] = QString(options[key].toString() + u"并注意观察"_qs);
+            q[u"options"_qs] = options;
+        }) << u"questions: 科目四: the key is the uniquely longest option in 100.0% of single-choice questions"_qs;
+        QTest::newRow("multi keys all of three letters") << eachQuestion([](QJsonObject &q, int) {
+            if (q[u"form"_qs] == u"multi"_qs) q[u"answer"_qs] = u"ABD"_qs;
+        }) << u"questions: multiple choice: 3 of 3 keys have 3 letters (at most half)"_qs;
+        QTest::newRow("near-duplicate") << Change([](FixtureBank::Files &f) {
+            const QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            setQuestion(4, u"stem"_qs, QString(qs[3][u"stem"_qs].toString() + u"吗"_qs))(f);
+            setQuestion(4, u"options"_qs, qs[3][u"options"_qs])(f);
+        }) << u"question 1010005: near-duplicate of question 1010004"_qs;
+        QTest::newRow("no explanation")
+            << setQuestion(2, u"explain"_qs, u""_qs) << u"question 1010003: no explanation"_qs;
+        QTest::newRow("no difficulty") << Change([](FixtureBank::Files &f) {
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            QJsonObject q = qs[2].toObject();
+            q.remove(u"difficulty"_qs);
+            qs[2] = q;
+            f.questions[u"questions"_qs] = qs;
+        }) << u"question 1010003: no difficulty; 2 is used"_qs;
+        QTest::newRow("no point") << setQuestion(2, u"point"_qs, u""_qs)
+                                  << u"question 1010003: no point"_qs;
+        QTest::newRow("option letter in the explanation")
+            << setQuestion(3, u"explain"_qs, u"车速过快，故选A。"_qs)
+            << u"question 1010004: the explanation names an option by its letter (\"选A\")"_qs;
+        QTest::newRow("point below its minimum") << eachQuestion([](QJsonObject &q, int i) {
+            if (i % 2) q[u"point"_qs] = i < 18 ? u"signs"_qs : u"rules"_qs;
+        }) << u"points.json: point \"signs\": 9 questions, below the minimum 10"_qs;
+        QTest::newRow("chapters below their total")
+            << dropQuestion(0)
+            << u"points.json: chapters 101, 103: 15 questions, below the minimum 16"_qs;
+    }
+    void fairnessAndCoverage()
+    {
+        QFETCH(Change, change);
+        QFETCH(QString, finding);
+        for (const bool strict : {true, false}) {
+            QTemporaryDir source, out;
+            FixtureBank::Files files = FixtureBank::make();
+            fairThen(change)(files);
+            FixtureBank::write(files, source.path());
+            const BankCompileResult result =
+                compile(source.path(), out.filePath(u"Wendrilbase.mdb"_qs), strict);
+            const QString errors = result.errors.join(u'\n'),
+                          warnings = result.warnings.join(u'\n');
+            QVERIFY2(!finding.isEmpty() || (result.ok && result.warnings.isEmpty()),
+                     qPrintable(errors + warnings));
+            if (finding.isEmpty()) continue;
+            QCOMPARE(result.ok, !strict);
+            QVERIFY2((strict ? errors : warnings).contains(finding),
+                     qPrintable(errors + u'\n' + warnings));
+            QCOMPARE(QFile::exists(out.filePath(u"Wendrilbase.mdb"_qs)), !strict);
+        }
+    }
+
+    // The figures every build prints: per chapter and form, per point, the fairness shares.
+    void summaryCountsPointsAndFairness()
+    {
+        QTemporaryDir source, out;
+        FixtureBank::Files files = FixtureBank::make();
+        fair(files);
+        FixtureBank::write(files, source.path());
+        const BankCompileResult result =
+            compile(source.path(), out.filePath(u"Wendrilbase.mdb"_qs), true);
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+        for (const QString &line :
+             {u"chapter 310: 2 judge, 2 single, 2 multi"_qs, u"point rules (法规): 19"_qs,
+              u"point signs (标志): 19, minimum 10"_qs,
+              u"chapters 101, 103: 16 questions (minimum 16)"_qs,
+              u"multiple-choice keys of 2, 3, 4 letters: 1, 1, 1 of 3"_qs,
+              u"near-duplicate pairs: 0"_qs})
+            QVERIFY2(result.summary.contains(line), qPrintable(result.summary.join(u'\n')));
+    }
+
+    // Forms other banks write, and the defaults of a question that leaves fields out.
+    void importedFormsAndDefaults()
+    {
+        QTemporaryDir dir;
+        QString errors;
+        QVERIFY2(
+            FixtureBank::build(
+                dir.path(),
+                [](FixtureBank::Files &f) {
+                    setQuestion(31, u"answer"_qs, u"a, b、D"_qs)(f);                      // 3090006
+                    setQuestion(3, u"options"_qs, QJsonArray{u"正确"_qs, u"错误"_qs})(f); // 1010004
+                    setQuestion(3, u"answer"_qs, u"B"_qs)(f);
+                    setQuestion(0, u"answer"_qs, u"正确"_qs)(f); // 1010001
+                    QJsonArray qs = f.questions[u"questions"_qs].toArray();
+                    QJsonObject q = qs[1].toObject(); // 1010002
+                    for (const char *key : {"explain", "difficulty", "topic"})
+                        q.remove(QLatin1String(key));
+                    qs[1] = q;
+                    f.questions[u"questions"_qs] = qs;
+                },
+                &errors),
+            qPrintable(errors));
+        Database db;
+        QVERIFY(db.open(dir.filePath(u"Wendrilbase.mdb"_qs)));
+        Query q;
+        QVERIFY(db.run(
+            q,
+            u"SELECT SubID, SubFormatID, SubAnswer, AAnswer, SubAnalyse, SubHardEasyID, SubTypeID "
+            "FROM Sub WHERE SubID IN (1010001, 1010002, 1010004, 3090006) ORDER BY SubID"_qs,
+            {}, true));
+        QCOMPARE(Codec::CodeToStr(q.asText(u"SubAnswer"_qs)), u"对"_qs);
+        q.next();
+        QCOMPARE(Codec::CodeToStr(q.asText(u"SubAnalyse"_qs)), u"本题暂无解析。"_qs);
+        QCOMPARE(q.asInt(u"SubHardEasyID"_qs) * 10 + q.asInt(u"SubTypeID"_qs), 21);
+        q.next();
+        QCOMPARE(q.asInt(u"SubFormatID"_qs), 1);
+        QCOMPARE(Codec::CodeToStr(q.asText(u"SubAnswer"_qs)), u"错"_qs);
+        QCOMPARE(q.asText(u"AAnswer"_qs), QString());
+        q.next();
+        QCOMPARE(Codec::CodeToStr(q.asText(u"SubAnswer"_qs)), u"ABD"_qs);
+    }
+
+    // Duplicates are the same stem, options and picture: a shared stem alone is not one.
+    void sharedStemsWithOtherOptionsOrPictures()
+    {
+        QTemporaryDir dir;
+        QString errors;
+        QVERIFY2(FixtureBank::build(
+                     dir.path(),
+                     [](FixtureBank::Files &f) {
+                         for (int i : {3, 4, 5}) // single choice 1010004-6
+                             setQuestion(i, u"stem"_qs, u"这个标志是何含义？"_qs)(f);
+                         setQuestion(4, u"options"_qs,
+                                     QJsonArray{u"选项A-1010004"_qs, u"选项B-1010004"_qs,
+                                                u"选项C-1010004"_qs, u"选项D-1010004"_qs})(f);
+                         setQuestion(4, u"pic"_qs, u"P01"_qs)(f);
+                         setQuestion(4, u"picType"_qs, u"jpg"_qs)(f);
+                     },
+                     &errors),
+                 qPrintable(errors));
+    }
+
+    // A folder of questions and pictures merged over a base bank: its chapters replace the
+    // base's, its pictures are stored and handed out as the trainer asks for them.
+    void importWithPicturesAndAdd()
+    {
+        QTemporaryDir base, add, out;
+        FixtureBank::write(FixtureBank::make(), base.path());
+        writeFile(base.filePath(u"pictures/base.png"_qs), image("PNG", Qt::red));
+        const QString added = add.filePath(u"bank"_qs);
+        writeFile(added + u"/pictures/q1.jpg"_qs, image("JPEG", Qt::blue));
+        writeFile(added + u"/pictures/q2.png"_qs, image("PNG", Qt::green));
+        writeFile(added + u"/pictures/q3.webp"_qs, image("WEBP", Qt::yellow, {40, 30}));
+        QJsonArray qs;
+        for (int n = 1; n <= 6; ++n) {
+            QJsonObject q = FixtureBank::question(
+                1010100 + n, 101, n <= 3 ? u"judge"_qs : u"single"_qs, n <= 3 ? u"对"_qs : u"A"_qs);
+            if (n <= 3)
+                q[u"pic"_qs] = QStringList{u"q1.jpg"_qs, u"q2.png"_qs, u"q3.webp"_qs}.at(n - 1);
+            if (n == 4) {
+                q[u"pic"_qs] = u"base.png"_qs; // from the base folder's pictures
+                q[u"explainPic"_qs] = u"q3.webp"_qs;
+            }
+            qs.append(q);
+        }
+        writeFile(added + u"/questions/101.json"_qs,
+                  QJsonDocument(QJsonObject{{u"questions"_qs, qs}}).toJson());
+        const QString db = out.filePath(u"Wendrilbase.mdb"_qs);
+        const BankCompileResult result = compile(base.path(), db, false, {added});
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+
+        {
+            Database check;
+            QVERIFY(check.open(db));
+            // Chapter 101 is the added one; the others are the base's.
+            QCOMPARE(count(check, u"SELECT count(*) FROM Sub WHERE ChapterID = 101"_qs), 6);
+            QCOMPARE(count(check, u"SELECT min(SubID) FROM Sub WHERE ChapterID = 101"_qs), 1010101);
+            QCOMPARE(count(check, u"SELECT count(*) FROM Sub WHERE ChapterID = 310"_qs), 6);
+            QCOMPARE(count(check, u"SELECT JudgeFactCount * 10 + OneFactCount FROM ExamInfo WHERE "
+                                  u"ChapterID = 101 "
+                                  "LIMIT 1"_qs),
+                     33);
+            QCOMPARE(count(check, u"SELECT count(*) FROM SubPicture"_qs), 5);
+            // The explanation's WebP became PNG; the question's stays WebP.
+            QCOMPARE(
+                count(
+                    check,
+                    u"SELECT count(*) FROM Sub WHERE SubID = 1010104 AND SubAnalysePic = 'q3' AND "
+                    "SubAnalysePicType = 'png'"_qs),
+                1);
+            QCOMPARE(
+                count(
+                    check,
+                    u"SELECT count(*) FROM Sub WHERE SubID = 1010103 AND SubContentPic = 'q3' AND "
+                    "SubContentPicType = 'webp'"_qs),
+                1);
+        }
+
+        // The trainer's picture accessor finds them in the open database, in each format.
+        QFile::copy(db, base.filePath(TdmMain::DatabaseFileName));
+        TdmMain data(base.path());
+        QVERIFY(data.DataModuleCreate());
+        const struct
+        {
+            const char *name, *type;
+            QColor colour;
+        } shown[] = {{"q1", "jpg", Qt::blue},
+                     {"q2", "png", Qt::green},
+                     {"q3", "webp", Qt::yellow},
+                     {"q3", "png", Qt::yellow},
+                     {"base", "png", Qt::red}};
+        for (const auto &s : shown) {
+            const QString path =
+                Packs::questionPicture(1, QLatin1String(s.name), QLatin1String(s.type));
+            QVERIFY2(!path.isEmpty(), s.name);
+            const QImage picture(path);
+            QVERIFY2(!picture.isNull(), s.name);
+            QVERIFY2(std::abs(QColor(picture.pixel(5, 5)).toHsv().hue() - s.colour.toHsv().hue()) <
+                         12,
+                     s.name);
+            QFile::remove(path);
+        }
+        QVERIFY(Packs::questionPicture(1, u"q9"_qs, u"png"_qs).isEmpty());
+        data.DataModuleDestroy();
+    }
+
+    void importErrors_data()
+    {
+        QTest::addColumn<QString>("pic");
+        QTest::addColumn<QString>("extraFile"); // written into the added folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing picture")
+            << u"gone.png"_qs << QString() << u"picture \"gone.png\" is not in pictures/"_qs;
+        QTest::newRow("not a picture type")
+            << u"a.gif"_qs << QString() << u"picture \"a.gif\" is not JPEG, PNG or WebP"_qs;
+        QTest::newRow("not an image") << u"broken.png"_qs << QString()
+                                      << u"picture \"broken.png\" cannot be read as an image"_qs;
+        QTest::newRow("other files in an added folder")
+            << u"ok.png"_qs << u"chapters.json"_qs
+            << u"chapters.json: an added folder may hold only questions/ and pictures/"_qs;
+    }
+    void importErrors()
+    {
+        QFETCH(QString, pic);
+        QFETCH(QString, extraFile);
+        QFETCH(QString, message);
+        QTemporaryDir base, add, out;
+        FixtureBank::write(FixtureBank::make(), base.path());
+        writeFile(add.filePath(u"pictures/ok.png"_qs), image("PNG", Qt::red));
+        writeFile(add.filePath(u"pictures/broken.png"_qs), "not a picture");
+        if (!extraFile.isEmpty()) writeFile(add.filePath(extraFile), "{}");
+        QJsonObject q = FixtureBank::question(3109001, 310, u"judge"_qs, u"对"_qs);
+        q[u"pic"_qs] = pic;
+        QJsonArray qs{q};
+        for (int n = 2; n <= 6; ++n)
+            qs.append(FixtureBank::question(3109000 + n, 310,
+                                            n < 3   ? u"judge"_qs
+                                            : n < 5 ? u"single"_qs
+                                                    : u"multi"_qs,
+                                            n < 3   ? u"错"_qs
+                                            : n < 5 ? u"B"_qs
+                                                    : u"AC"_qs));
+        writeFile(add.filePath(u"questions/310.json"_qs),
+                  QJsonDocument(QJsonObject{{u"questions"_qs, qs}}).toJson());
+        const BankCompileResult result =
+            compile(base.path(), out.filePath(u"Wendrilbase.mdb"_qs), false, {add.path()});
+        QVERIFY(!result.ok);
+        QVERIFY2(result.errors.join(u'\n').contains(message),
+                 qPrintable(result.errors.join(u'\n')));
+    }
+
+    // A rebuild over a database in use keeps the learner's grades, marks, saved answers and
+    // exam rotation, and forgets only what belonged to questions that are gone.
+    void rebuildKeepsTheLearnersData()
+    {
+        QTemporaryDir dir;
+        QVERIFY(FixtureBank::build(dir.path()));
+        const QString path = dir.filePath(u"Wendrilbase.mdb"_qs);
+        {
+            Database db;
+            QVERIFY(db.open(path));
+            Query q;
+            for (const char *sql :
+                 {"INSERT INTO EmpGrade VALUES ('110101200001011234', '张三', '科目一', 1500, 95, "
+                  "'2026-12-01 10:00:00', false)",
+                  "UPDATE Sub SET WrongMark = true WHERE SubID IN (1010001, 1010002)",
+                  "INSERT INTO LastOrderSub VALUES (1010001, '对', 1)",
+                  "INSERT INTO LastOrderSub VALUES (1010002, '错', 1)",
+                  "INSERT INTO FinishedSub VALUES (101, 1010001, 1)",
+                  "INSERT INTO FinishedSub VALUES (101, 1010002, 1)",
+                  "INSERT INTO FinishedSub VALUES (101, 1010004, 2)",
+                  "UPDATE ExamInfo SET JudgeCurCount = 2, OneCurCount = 1 WHERE ChapterID = 101"})
+                QVERIFY2(db.run(q, QString::fromUtf8(sql), {}, false), sql);
+        }
+        QString errors;
+        QVERIFY2(FixtureBank::build(dir.path(), dropQuestion(1), &errors),
+                 qPrintable(errors)); // 1010002 goes
+        QVERIFY(!QFile::exists(path + u".part"_qs));
+        Database db;
+        QVERIFY(db.open(path));
+        QCOMPARE(count(db, u"SELECT count(*) FROM EmpGrade WHERE Mark = 95"_qs), 1);
+        QCOMPARE(count(db, u"SELECT count(*) FROM Sub"_qs), 37);
+        QCOMPARE(count(db, u"SELECT group_concat(SubID) FROM Sub WHERE WrongMark = true"_qs),
+                 1010001);
+        QCOMPARE(count(db, u"SELECT group_concat(SubID) FROM LastOrderSub"_qs), 1010001);
+        QCOMPARE(count(db, u"SELECT count(*) FROM FinishedSub"_qs), 2);
+        QCOMPARE(
+            count(
+                db,
+                u"SELECT min(JudgeCurCount * 10 + OneCurCount) FROM ExamInfo WHERE ChapterID = 101"_qs),
+            11);
+        QCOMPARE(
+            count(
+                db,
+                u"SELECT max(JudgeCurCount * 10 + OneCurCount) FROM ExamInfo WHERE ChapterID = 101"_qs),
+            11);
+        QCOMPARE(count(db, u"SELECT JudgeFactCount FROM ExamInfo WHERE ChapterID = 101 LIMIT 1"_qs),
+                 2);
+    }
+
+    void aFileThatIsNoBankIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Wendrilbase.mdb"_qs);
+        writeFile(path, "learner's notes");
+        QString errors;
+        QVERIFY(!FixtureBank::build(dir.path(), {}, &errors));
+        QVERIFY2(errors.contains(u"cannot be opened"_qs) ||
+                     errors.contains(u"is not a bank database"_qs),
+                 qPrintable(errors));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("learner's notes"));
+    }
+
+    // The example folder of the bank's README imports over the shipped bank.
+    void exampleImportCompiles()
+    {
+        QTemporaryDir out;
+        const QString bank = QStringLiteral(WENDRIL_SOURCE_DIR "/data/bank");
+        const BankCompileResult result = compile(bank, out.filePath(u"Wendrilbase.mdb"_qs), false,
+                                                 {bank + u"/example-import"_qs});
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+        Database db;
+        QVERIFY(db.open(out.filePath(u"Wendrilbase.mdb"_qs)));
+        QCOMPARE(
+            count(db,
+                  u"SELECT count(*) FROM Sub WHERE ChapterID = 205 AND SubID / 1000 <> 2059"_qs),
+            0);
+        QCOMPARE(count(db, u"SELECT count(*) FROM SubPicture"_qs), 4);
+        for (const QString &w : result.warnings)
+            QVERIFY2(!w.contains(u"example-import"_qs), qPrintable(w));
     }
 
     void aBadRebuildKeepsTheOldDatabase()

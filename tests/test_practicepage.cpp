@@ -18,6 +18,7 @@
 #include "shell/SectionButton.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -819,6 +820,47 @@ private Q_SLOTS:
         QVERIFY(!panel->isHidden() && picture->isHidden() && !movie->isHidden());
         p.jump(6); // no picture: the whole panel goes
         QVERIFY(panel->isHidden());
+    }
+
+    // Pictures that came with an imported bank, from the database: WebP for the question,
+    // WebP turned PNG for the explanation.
+    void picturesStoredWithTheBank()
+    {
+        auto webp = [](QColor colour) {
+            QImage picture(60, 40, QImage::Format_RGB32);
+            picture.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "WEBP");
+            return bytes;
+        };
+        Practice p([&](FixtureBank::Files &f) {
+            f.pictures.insert(u"road.webp"_qs, webp(Qt::darkGreen));
+            f.pictures.insert(u"note.webp"_qs, webp(Qt::darkBlue));
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            QJsonObject first = qs.at(0).toObject(), fourth = qs.at(3).toObject();
+            first[u"explainPic"_qs] = u"note.webp"_qs;
+            fourth[u"pic"_qs] = u"road.webp"_qs;
+            qs[0] = first;
+            qs[3] = fourth;
+            f.questions[u"questions"_qs] = qs;
+        });
+        QVERIFY(p.m.built());
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        const QTextDocument *doc = p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)->document();
+        bool image = false;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                image = image || it.fragment().charFormat().isImageFormat();
+        QVERIFY(image);
+        p.jump(4);
+        auto *picture = p.m.find<QLabel>(u"imgSubPic"_qs);
+        QVERIFY(!picture->isHidden() && !picture->pixmap().isNull());
+        QCOMPARE(QColor(p.page()->subPicture().toImage().pixel(5, 5)).green() > 80, true);
+        const QDir temp(Packs::tempFolder());
+        QVERIFY(!temp.exists(u"road.webp"_qs) && !temp.exists(u"note.png"_qs));
     }
 
     void theoryMenuBranches_data()

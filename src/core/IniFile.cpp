@@ -78,6 +78,25 @@ QString IniFile::readString(const QString &section, const QString &key,
     return line.mid(line.indexOf(u'=') + 1).trimmed();
 }
 
+QList<QPair<QString, QString>> IniFile::readSection(const QString &section) const
+{
+    QList<QPair<QString, QString>> pairs;
+    bool inSection = false;
+    for (const QString &line : readLines(m_path)) {
+        const QString t = line.trimmed();
+        if (auto name = sectionName(t)) {
+            if (inSection)
+                break;
+            inSection = name->compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (inSection && !isComment(t) && eq > 0)
+            pairs.append({t.left(eq).trimmed(), t.mid(eq + 1).trimmed()});
+    }
+    return pairs;
+}
+
 int IniFile::readInteger(const QString &section, const QString &key, int fallback) const
 {
     bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <utility>
@@ -18,6 +19,8 @@ public:
                        const QString &fallback = {}) const;
     // A missing key or a value that is not a decimal integer gives the fallback.
     int readInteger(const QString &section, const QString &key, int fallback) const;
+    // Every key and value of a section, in file order (empty when there is no such section).
+    QList<QPair<QString, QString>> readSection(const QString &section) const;
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     // Several keys of one section in one replacement of the file.

@@ -3,8 +3,17 @@
 #include "AppContext.h"
 #include "MessageBox.h"
 #include "school/Remote.h"
+#include "study/StudyTables.h"
 
 #include <QDir>
+
+namespace {
+
+TdmMain *g_active = nullptr;
+
+} // namespace
+
+TdmMain *TdmMain::active() { return g_active; }
 
 TdmMain::TdmMain(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder) {}
 
@@ -17,11 +26,18 @@ bool TdmMain::DataModuleCreate()
         MessageBox::information(QStringLiteral("本地数据库连接失败，请重新完整安装本系统！"));
         return false;
     }
+    StudyTables::ensure(adocLocal);
     ChooseServer(IniFile(QDir(m_folder).filePath(AppContext::InstallFileName)));
+    g_active = this;
     return true;
 }
 
-void TdmMain::DataModuleDestroy() { adocLocal.close(); }
+void TdmMain::DataModuleDestroy()
+{
+    if (g_active == this)
+        g_active = nullptr;
+    adocLocal.close();
+}
 
 bool TdmMain::LocalQuery(Query &query, const QString &sql, const QString &mode, bool report,
                          const QVariantList &params)

@@ -24,6 +24,10 @@ public:
     bool DataModuleCreate();
     void DataModuleDestroy();
 
+    // The data module whose database is open, for readers that have no context (the question
+    // pictures stored with the bank); null when none is.
+    static TdmMain *active();
+
     // Runs one statement on the query: mode "execute" (any case) runs a command, anything
     // else opens rows. Texts from outside go in params, bound to the "?" placeholders.
     // A failure returns false and, with report set, shows the one fixed message.

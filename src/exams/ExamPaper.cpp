@@ -6,6 +6,7 @@
 #include "core/Codec.h"
 #include "core/MessageBox.h"
 #include "practice/QuestionSet.h"
+#include "study/StudyLog.h"
 
 #include <QSet>
 
@@ -187,15 +188,19 @@ bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel)
 {
     const TDriverInfo &d = ctx.DriverInfo;
     const ExamRules &rules = examRules(d.SubSubID);
+    const QDateTime now = Clock::now();
+    const int used = useTime(timeLabel, rules.seconds());
     Query cmd;
-    return ctx.dmMain.LocalQuery(
+    const bool saved = ctx.dmMain.LocalQuery(
         cmd,
         QStringLiteral(
             "INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
             "VALUES (?, ?, ?, ?, ?, ?, false)"),
         Execute, true,
-        {d.ID, d.Name, rules.subject(), useTime(timeLabel, rules.seconds()), score,
-         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        {d.ID, d.Name, rules.subject(), used, score, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    // The study history keeps the exam after its grade row is uploaded and deleted.
+    StudyLog::recordExam(ctx.dmMain, d.SubSubID, ctx.practice.CurrentMode, score, used, now);
+    return saved;
 }
 
 } // namespace ExamPaper

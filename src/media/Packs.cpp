@@ -4,6 +4,9 @@
 #include "pack.h"
 #include "packcore.h"
 
+#include "core/Query.h"
+#include "core/TdmMain.h"
+
 #include <QFile>
 
 namespace {
@@ -55,6 +58,17 @@ QString tempFolder(bool create)
 
 QString questionPicture(int subjectId, const QString &name, const QString &ext)
 {
+    // Pictures that came with the bank first, then the subject's pack.
+    if (TdmMain *data = TdmMain::active(); data && !name.isEmpty()) {
+        Query q;
+        if (data->adocLocal.run(
+                q, QStringLiteral("SELECT Data FROM SubPicture WHERE Name = ? AND Type = ?"),
+                {name, ext.toLower()}, true) &&
+            !q.eof()) {
+            const QString path = saveToTempFolder(name, ext.toLower(), q.value(0).toByteArray());
+            if (!path.isEmpty()) return path;
+        }
+    }
     return load(subjectId == 1 ? LoadTalvix : LoadMorrent, name, ext);
 }
 

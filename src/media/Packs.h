@@ -12,8 +12,9 @@ namespace Packs {
 // this user); empty otherwise. With create set, a missing folder is made first.
 QString tempFolder(bool create = false);
 
-// A question's picture or animation: the subject-one pack for subject 1, the subject-four
-// pack for any other subject.
+// A question's picture or animation: a picture stored with the bank (table SubPicture of the
+// open database) when there is one of that name and type, else the subject-one pack for
+// subject 1 and the subject-four pack for any other subject.
 QString questionPicture(int subjectId, const QString &name, const QString &ext);
 
 // A material item of a driving-class section ("交通标志", "交警手势", "事故图解",

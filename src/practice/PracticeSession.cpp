@@ -2,7 +2,11 @@
 
 #include "QuestionSet.h"
 #include "core/AppContext.h"
+#include "core/Clock.h"
 #include "core/MessageBox.h"
+#include "study/StudyLog.h"
+
+#include <algorithm>
 
 namespace {
 const QString Execute = QStringLiteral("execute");
@@ -26,6 +30,7 @@ void PracticeSession::load(Query &rows)
 {
     SubList = QuestionSet::LoadSubList(rows, CurrentMode, m_ctx.DriverInfo.SubSubID);
     CurrentIndex = count() > 0 ? 1 : 0;
+    m_lastAnswerAt = Clock::now();
     recount();
 }
 
@@ -146,6 +151,15 @@ PracticeSession::Judged PracticeSession::judgeAt(int index, const QString &answe
         if (removeWhenRight) setWrongMark(index, false);
         result.sound = QStringLiteral("RightSound");
     }
+    const QDateTime now = Clock::now();
+    const qint64 took = m_lastAnswerAt.isValid() ? m_lastAnswerAt.secsTo(now) : 0;
+    m_lastAnswerAt = now;
+    // The study log keeps every answer given (an empty multiple-choice confirmation is none).
+    if (!answer.isEmpty() &&
+        StudyLog::recordAnswer(dm, {q.SubID, q.SubjectID, CurrentMode, result.right, now,
+                                    static_cast<int>(std::clamp<qint64>(took, 0, StudyLog::MaxSecondsPerAnswer))})
+            .leftBook)
+        q.WrongMark = false;
     m_answered += (!answer.isEmpty() ? 1 : 0) - (wasCounted ? 1 : 0);
     m_right += (result.right ? 1 : 0) - (wasRight ? 1 : 0);
     return result;

@@ -2,6 +2,7 @@
 
 #include "TSub.h"
 
+#include <QDateTime>
 #include <QString>
 
 class AppContext;
@@ -69,6 +70,7 @@ private:
     void recount();
 
     AppContext &m_ctx;
+    QDateTime m_lastAnswerAt; // the load or the previous answer: what the next answer took
     int m_answered = 0;
     int m_right = 0;
 };

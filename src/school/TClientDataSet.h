@@ -34,6 +34,8 @@ public:
     bool answered() const { return m_answered; }
     // The session token carried by the last reply (a school login), else empty.
     QString replySession() const { return m_replySession; }
+    // The learner key issued by the last reply (first profile or grade of an ID), else empty.
+    QString replyLearnerKey() const { return m_replyLearnerKey; }
 
 private:
     bool send(const QString &mode);
@@ -45,4 +47,5 @@ private:
     bool m_answered = false;
     QString m_error;
     QString m_replySession;
+    QString m_replyLearnerKey;
 };

@@ -1,6 +1,7 @@
 // Exam paper benchmark: a generated bank of 20,000 questions with the shipped chapters and
 // quotas; median time to generate a paper and to record a 100-question paper.
-// Run from the build folder:  bin/bench_exampaper
+// Run from the build folder:  bin/bench_exampaper [--db FILE]
+// (--db: a copy of that database instead, for the learner's default bank: car, subject one.)
 #include "BankCompiler.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -69,21 +70,32 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     MessageBox::setRecording(true);
     QTemporaryDir source, install;
-    makeBank(source.path(), 20000);
-    BankCompileOptions options;
-    options.sourceDir = source.path();
-    options.outFile = install.filePath(QStringLiteral("Wendrilbase.mdb"));
-    options.minPapers = 1;
-    const BankCompileResult built = compileBank(options);
-    if (!built.ok) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(built.errors.join(u'\n')));
-        return 1;
+    const QStringList args = app.arguments();
+    const qsizetype db = args.indexOf(u"--db"_qs);
+    const QString installed = install.filePath(QStringLiteral("Wendrilbase.mdb"));
+    if (db > 0 && db + 1 < args.size()) {
+        if (!QFile::copy(args.at(db + 1), installed)) {
+            std::fprintf(stderr, "%s cannot be read\n", qUtf8Printable(args.at(db + 1)));
+            return 1;
+        }
+        QFile::setPermissions(installed, QFile::ReadOwner | QFile::WriteOwner);
+        std::printf("bank: %s\n", qUtf8Printable(args.at(db + 1)));
+    } else {
+        makeBank(source.path(), 20000);
+        BankCompileOptions options;
+        options.sourceDir = source.path();
+        options.outFile = installed;
+        options.minPapers = 1;
+        const BankCompileResult built = compileBank(options);
+        if (!built.ok) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(built.errors.join(u'\n')));
+            return 1;
+        }
+        std::printf("bank: %s\n", qUtf8Printable(built.summary.last()));
     }
     AppContext ctx(install.path());
-    if (!ctx.dmMain.DataModuleCreate())
-        return 1;
+    if (!ctx.dmMain.DataModuleCreate()) return 1;
     ctx.ReadDriverInfo();
-    std::printf("bank: %s\n", qUtf8Printable(built.summary.last()));
 
     QList<double> generate, record;
     QElapsedTimer t;

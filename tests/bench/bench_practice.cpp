@@ -1,7 +1,9 @@
 // Practice benchmark over a generated bank of 5,000 questions in one selection, on the real
 // main window offscreen. Medians of: loading the sequential set and showing question 1
 // (fresh start and resume), judging one answer with the statistics, moving to the next
-// question. Run from the build folder:  bin/bench_practice [runs]
+// question. Run from the build folder:  bin/bench_practice [runs] [--db FILE]
+// (--db: a copy of that database instead, in the bank of the learner's defaults, car and
+// subject one.)
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,11 +77,24 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setFont(UiFonts::songti(14));
     MessageBox::setRecording(true);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
+    QStringList args = app.arguments().mid(1);
+    QString db;
+    if (const qsizetype i = args.indexOf(u"--db"_qs); i >= 0 && i + 1 < args.size()) {
+        db = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    const int runs = !args.isEmpty() ? std::max(1, args.first().toInt()) : 11;
 
     QTemporaryDir dir;
     QString errors;
-    if (!FixtureBank::build(dir.path(), bigChapter, &errors)) {
+    const QString copy = dir.filePath(TdmMain::DatabaseFileName);
+    if (!db.isEmpty()) {
+        if (!QFile::copy(db, copy)) {
+            std::fprintf(stderr, "%s cannot be read\n", qPrintable(db));
+            return 1;
+        }
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    } else if (!FixtureBank::build(dir.path(), bigChapter, &errors)) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;
     }
@@ -102,7 +118,7 @@ int main(int argc, char *argv[])
     QList<double> fresh, resume, judge, next, session;
     for (int r = 0; r < runs; ++r) {
         fresh << timed([&] { page->OpenSequentialSet(false); });
-        if (ctx.practice.count() != Questions) {
+        if (db.isEmpty() ? ctx.practice.count() != Questions : ctx.practice.count() < 21) {
             std::fprintf(stderr, "loaded %d questions\n", ctx.practice.count());
             return 1;
         }
@@ -114,7 +130,7 @@ int main(int argc, char *argv[])
             session << timed([&] { ctx.practice.judge(u"对"_qs, false); });
         resume << timed([&] { page->OpenSequentialSet(true); });
     }
-    std::printf("bank: %d questions in one selection; %d runs\n", Questions, runs);
+    std::printf("bank: %d questions in one selection; %d runs\n", ctx.practice.count(), runs);
     std::printf("sequential set, fresh start, question 1 shown: %8.2f ms (median)\n",
                 median(fresh));
     std::printf("sequential set, resumed, question shown:       %8.2f ms (median)\n",

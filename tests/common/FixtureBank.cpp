@@ -118,6 +118,14 @@ void write(const Files &files, const QString &dir)
     save(files.lookups, dir + u"/lookups.json"_qs);
     save(files.areas, dir + u"/areas.json"_qs);
     save(files.questions, dir + u"/questions/fixture.json"_qs);
+    if (!files.points.isEmpty())
+        save(files.points, dir + u"/points.json"_qs);
+    for (auto it = files.pictures.begin(); it != files.pictures.end(); ++it) {
+        QDir(dir).mkpath(u"pictures"_qs);
+        QFile f(dir + u"/pictures/"_qs + it.key());
+        f.open(QIODevice::WriteOnly);
+        f.write(it.value());
+    }
 }
 
 bool build(const QString &folder, const std::function<void(Files &)> &change, QString *errors)

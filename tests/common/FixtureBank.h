@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,8 @@ namespace FixtureBank {
 struct Files
 {
     QJsonObject chapters, quotas, lookups, areas, questions;
+    QJsonObject points; // written as points.json when not empty
+    QMap<QString, QByteArray> pictures; // file name -> bytes, written into pictures/
 };
 
 Files make();

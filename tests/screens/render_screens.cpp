@@ -1,6 +1,8 @@
 // Renders the main window's practice screens offscreen to PNG files, at 1020 × 760 and at
 // 1920 × 1080, over a small bank with real-looking questions and pictures. Run from the
 // build folder:  bin/render_screens [folder]   (default: the build folder's "screens")
+// With --db FILE the screens are drawn over a copy of that database instead; with
+// --question ID as well, only that question is drawn (question-ID-<size>.png, answer shown).
 #include "common/FixtureBank.h"
 #include "common/HubFixture.h"
 #include "core/AppContext.h"
@@ -291,6 +293,44 @@ void render(const QString &dataFolder, QSize size)
     ctx.dmMain.DataModuleDestroy();
 }
 
+// One question of the database in the practice page, in a bank that holds its chapter, with
+// its answer and explanation shown.
+bool renderQuestion(const QString &dataFolder, int id)
+{
+    AppContext ctx(dataFolder);
+    if (!ctx.dmMain.DataModuleCreate()) return false;
+    Query row;
+    if (!ctx.dmMain.LocalQuery(
+            row,
+            u"SELECT e.SubjectID, e.CarTypeSubID, e.AreaSubID FROM Sub s JOIN ExamInfo e "
+            "ON e.ChapterID = s.ChapterID WHERE s.SubID = ? ORDER BY e.CarTypeSubID DESC LIMIT 1"_qs,
+            u"open"_qs, false, {id}) ||
+        row.eof()) {
+        std::fprintf(stderr, "question %d is in no bank of the database\n", id);
+        return false;
+    }
+    ctx.writeDriverInfo(u"SubSubID"_qs, row.asInt(u"SubjectID"_qs));
+    ctx.writeDriverInfo(u"SubCarTypeID"_qs, std::max(1, row.asInt(u"CarTypeSubID"_qs)));
+    ctx.writeDriverInfo(u"SubAreaID"_qs, std::max(1, row.asInt(u"AreaSubID"_qs)));
+    for (QSize size : {QSize(1020, 760), QSize(1920, 1080)}) {
+        g_size = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        TfrmMain w(ctx);
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(size);
+        settle(100);
+        PracticePage *page = w.practicePage();
+        w.showPage(page);
+        ctx.practice.CurrentMode = u"顺序练习"_qs;
+        page->SetModeLayout(ctx.practice.CurrentMode);
+        if (!page->OpenQuestionSet(QStringLiteral(" AND s.SubID = %1").arg(id), 1)) return false;
+        QTest::mouseClick(child<QPushButton>(page, "btnHintResult"), Qt::LeftButton);
+        save(&w, QStringLiteral("question-%1").arg(id));
+        w.quitProgram();
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -299,11 +339,30 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setFont(UiFonts::songti(14)); // as the program does at start
     MessageBox::setRecording(true);
-    g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(WENDRIL_SCREENS_DIR);
+    QStringList args = app.arguments().mid(1);
+    auto option = [&](const QString &name) {
+        const qsizetype i = args.indexOf(name);
+        if (i < 0 || i + 1 >= args.size()) return QString();
+        const QString value = args.at(i + 1);
+        args.remove(i, 2);
+        return value;
+    };
+    const QString db = option(u"--db"_qs);
+    const QString question = option(u"--question"_qs);
+    g_folder = !args.isEmpty() ? args.first() : QStringLiteral(WENDRIL_SCREENS_DIR);
     QDir().mkpath(g_folder);
     QTemporaryDir data;
     QString errors;
-    if (!FixtureBank::build(data.path(), realisticChapter, &errors)) {
+    // A copy, so that drawing the screens changes nothing in the given database.
+    if (!db.isEmpty() && !QFile::copy(db, data.filePath(TdmMain::DatabaseFileName))) {
+        std::fprintf(stderr, "%s cannot be read\n", qPrintable(db));
+        return 1;
+    }
+    QFile::setPermissions(data.filePath(TdmMain::DatabaseFileName),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    if (!question.isEmpty()) {
+        if (db.isEmpty() || !renderQuestion(data.path(), question.toInt())) return 1;
+    } else if (db.isEmpty() && !FixtureBank::build(data.path(), realisticChapter, &errors)) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;
     }
@@ -334,17 +393,17 @@ int main(int argc, char *argv[])
                                            {u"东港驾校"_qs, u"2"_qs, u"城东"_qs},
                                            {u"青禾驾校"_qs, u"2"_qs, u"城西"_qs},
                                            {u"北辰驾校"_qs, u"3"_qs, u"城北"_qs}}) {
-        QStringList args{u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, area,
-                         u"--city"_qs,     city};
-        if (name == u"安平驾校") args += {u"--logo"_qs, logoFile};
-        hub.admin(args);
+        QStringList school{u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, area,
+                           u"--city"_qs,     city};
+        if (name == u"安平驾校") school += {u"--logo"_qs, logoFile};
+        hub.admin(school);
     }
     hub.writeInstall(data.path());
     QDir(data.path()).mkpath(u"EmpPic"_qs);
     QFile::copy(QCoreApplication::applicationDirPath() + u"/EmpPic/DefaultEmpPic.jpg"_qs,
                 data.filePath(u"EmpPic/DefaultEmpPic.jpg"_qs));
     for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
-        render(data.path(), size);
+        if (question.isEmpty()) render(data.path(), size);
     for (const QString &p : g_written)
         std::printf("%s\n", qPrintable(p));
     return 0;

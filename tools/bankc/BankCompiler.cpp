@@ -4,10 +4,13 @@
 #include "core/Database.h"
 #include "core/Query.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -22,6 +26,13 @@ namespace {
 
 constexpr int Forms = 3; // judge, single, multi
 const char *const FormNames[Forms] = {"judge", "single", "multi"};
+// Above this many near-duplicate pairs the search stops: the bank needs work either way.
+constexpr int MaxSimilarPairs = 1000;
+constexpr double SimilarityLimit = 0.75;
+constexpr double LongestKeyLimit = 0.30;
+const QString DefaultExplanation = QStringLiteral("本题暂无解析。");
+constexpr int DefaultDifficulty = 2;
+constexpr int DefaultTopic = 1;
 
 struct Chapter
 {
@@ -34,8 +45,9 @@ struct Question
 {
     QString file;
     int id = 0, chapter = 0, form = 0, difficulty = 0, topic = 0;
-    QString mark, stem, answer, explain, pic, picType, explainPic, explainPicType;
+    QString point, mark, stem, answer, explain, pic, picType, explainPic, explainPicType;
     QStringList options;
+    QList<int> distinctFrom;
     bool surplus = false;
 };
 
@@ -44,6 +56,40 @@ struct QuotaRow
     int chapter = 0, subject = 0, carType = -1, area = -1;
     std::array<int, Forms> count{};
 };
+
+struct Point
+{
+    QString key, name;
+    int min = 0;
+    bool pictured = false;
+};
+
+struct ChapterTotal
+{
+    QList<int> chapters;
+    int min = 0;
+};
+
+// One entry of a questions file, with the file it came from.
+struct Entry
+{
+    QString file;
+    int index = 0;
+    QJsonObject json;
+};
+
+// The set of character pairs of a question's stem and options, for near-duplicate search.
+QList<quint32> bigrams(const Question &q)
+{
+    QSet<quint32> set;
+    for (const QString &text : QStringList{q.stem} + q.options) {
+        QString t = text;
+        t.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (qsizetype i = 0; i + 1 < t.size(); ++i)
+            set.insert(quint32(t.at(i).unicode()) << 16 | t.at(i + 1).unicode());
+    }
+    return QList<quint32>(set.begin(), set.end());
+}
 
 class Compiler
 {
@@ -56,29 +102,45 @@ public:
         loadChapters();
         loadAreas();
         loadQuotas();
-        const QStringList files =
-            QDir(m_dir.filePath(QStringLiteral("questions")))
-                .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-        for (const QString &f : files)
-            loadQuestions(QStringLiteral("questions/") + f);
-        if (m_result.errors.isEmpty())
-            checkQuotas();
-        if (m_result.errors.isEmpty())
-            write();
+        loadPoints();
+        loadPictureFolders();
+        loadAllQuestions();
+        checkDuplicates();
+        checkQuotas();
+        checkCoverage();
+        checkFairness();
+        if (m_result.errors.isEmpty()) write();
         m_result.ok = m_result.errors.isEmpty();
+        summarise();
         return m_result;
     }
 
 private:
+    static QString line(const QString &file, const QString &entry, const QString &what)
+    {
+        return file + QStringLiteral(": ") +
+               (entry.isEmpty() ? QString() : entry + QStringLiteral(": ")) + what;
+    }
     void fail(const QString &file, const QString &entry, const QString &what)
     {
-        m_result.errors.append(file + QStringLiteral(": ") +
-                               (entry.isEmpty() ? QString() : entry + QStringLiteral(": ")) + what);
+        m_result.errors.append(line(file, entry, what));
+    }
+    void warn(const QString &file, const QString &entry, const QString &what)
+    {
+        m_result.warnings.append(line(file, entry, what));
+    }
+    // Fairness and coverage: errors for a bank that must meet them, warnings otherwise.
+    void finding(const QString &file, const QString &entry, const QString &what)
+    {
+        if (m_opt.strict)
+            fail(file, entry, what);
+        else
+            warn(file, entry, what);
     }
 
-    std::optional<QJsonObject> readJson(const QString &name)
+    std::optional<QJsonObject> readJsonFile(const QString &path, const QString &name)
     {
-        QFile f(m_dir.filePath(name));
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             fail(name, {}, QStringLiteral("cannot be read"));
             return std::nullopt;
@@ -94,12 +156,15 @@ private:
         }
         return doc.object();
     }
+    std::optional<QJsonObject> readJson(const QString &name)
+    {
+        return readJsonFile(m_dir.filePath(name), name);
+    }
 
     void loadLookups()
     {
         const auto o = readJson(QStringLiteral("lookups.json"));
-        if (!o)
-            return;
+        if (!o) return;
         for (const char *table : {"SubFormat", "SubHardEasy", "SubType"}) {
             const QString t = QString::fromLatin1(table);
             QStringList names;
@@ -115,8 +180,7 @@ private:
     {
         const QString file = QStringLiteral("chapters.json");
         const auto o = readJson(file);
-        if (!o)
-            return;
+        if (!o) return;
         for (const auto &v : o->value(QStringLiteral("chapters")).toArray()) {
             const QJsonObject c = v.toObject();
             Chapter ch;
@@ -132,7 +196,8 @@ private:
             else if (m_chapters.contains(ch.id))
                 fail(file, entry, QStringLiteral("duplicate chapter id"));
             else if (ch.region && !ch.desc.contains(QStringLiteral("地区法规专题")))
-                fail(file, entry, QStringLiteral("a regional chapter's desc must contain \"地区法规专题\""));
+                fail(file, entry,
+                     QStringLiteral("a regional chapter's desc must contain \"地区法规专题\""));
             else
                 m_chapters.insert(ch.id, ch);
         }
@@ -142,14 +207,14 @@ private:
     {
         const QString file = QStringLiteral("areas.json");
         const auto o = readJson(file);
-        if (!o)
-            return;
+        if (!o) return;
         int expected = 1;
         for (const auto &v : o->value(QStringLiteral("areas")).toArray()) {
             const QJsonObject a = v.toObject();
             const int id = a.value(QStringLiteral("id")).toInt();
             if (id != expected++)
-                fail(file, QStringLiteral("area %1").arg(id), QStringLiteral("ids must run from 1 without gaps"));
+                fail(file, QStringLiteral("area %1").arg(id),
+                     QStringLiteral("ids must run from 1 without gaps"));
             m_areas.append(a.value(QStringLiteral("name")).toString());
         }
     }
@@ -158,13 +223,12 @@ private:
     {
         const QString file = QStringLiteral("quotas.json");
         const auto o = readJson(file);
-        if (!o)
-            return;
+        if (!o) return;
         const QJsonObject sizes = o->value(QStringLiteral("paperSize")).toObject();
         for (auto it = sizes.begin(); it != sizes.end(); ++it)
             m_paperSize.insert(it.key().toInt(), it.value().toInt());
-        m_minPapers = m_opt.minPapers >= 0 ? m_opt.minPapers
-                                           : o->value(QStringLiteral("minPapers")).toInt(1);
+        m_minPapers =
+            m_opt.minPapers >= 0 ? m_opt.minPapers : o->value(QStringLiteral("minPapers")).toInt(1);
         int n = 0;
         for (const auto &v : o->value(QStringLiteral("examInfo")).toArray()) {
             const QJsonObject r = v.toObject();
@@ -175,13 +239,15 @@ private:
             q.area = r.value(QStringLiteral("area")).toInt(-1);
             for (int f = 0; f < Forms; ++f)
                 q.count[f] = r.value(QString::fromLatin1(FormNames[f])).toInt();
-            const QString entry = QStringLiteral("examInfo row %1 (chapter %2)").arg(++n).arg(q.chapter);
+            const QString entry =
+                QStringLiteral("examInfo row %1 (chapter %2)").arg(++n).arg(q.chapter);
             if (!m_chapters.contains(q.chapter))
                 fail(file, entry, QStringLiteral("unknown chapter"));
             else if (!m_paperSize.contains(q.subject))
                 fail(file, entry, QStringLiteral("unknown subject %1").arg(q.subject));
             else if ((q.carType == -1) == (q.area == -1))
-                fail(file, entry, QStringLiteral("needs either a vehicle class or a region, not both"));
+                fail(file, entry,
+                     QStringLiteral("needs either a vehicle class or a region, not both"));
             else if ((q.carType != -1 && (q.carType < 1 || q.carType > 3)) ||
                      (q.area != -1 && (q.area < 1 || q.area > 32)))
                 fail(file, entry, QStringLiteral("vehicle class 1-3 or region 1-32"));
@@ -192,95 +258,321 @@ private:
         }
     }
 
-    void loadQuestions(const QString &file)
+    // The knowledge points; a bank without points.json has none and checks no coverage.
+    void loadPoints()
     {
+        const QString file = QStringLiteral("points.json");
+        if (!m_dir.exists(file)) return;
         const auto o = readJson(file);
-        if (!o)
-            return;
-        static const QRegularExpression picName(QStringLiteral("^[A-Za-z0-9_]+$"));
-        int index = 0;
-        for (const auto &v : o->value(QStringLiteral("questions")).toArray()) {
-            ++index;
-            const QJsonObject j = v.toObject();
-            Question q;
-            q.file = file;
-            q.id = j.value(QStringLiteral("id")).toInt();
-            q.chapter = j.value(QStringLiteral("chapter")).toInt();
-            const QString form = j.value(QStringLiteral("form")).toString();
-            q.form = form == u"judge" ? 1 : form == u"single" ? 2 : form == u"multi" ? 3 : 0;
-            q.mark = j.value(QStringLiteral("mark")).toString();
-            q.stem = j.value(QStringLiteral("stem")).toString().trimmed();
-            q.answer = j.value(QStringLiteral("answer")).toString();
-            q.explain = j.value(QStringLiteral("explain")).toString().trimmed();
-            q.pic = j.value(QStringLiteral("pic")).toString();
-            q.picType = j.value(QStringLiteral("picType")).toString();
-            q.explainPic = j.value(QStringLiteral("explainPic")).toString();
-            q.explainPicType = j.value(QStringLiteral("explainPicType")).toString();
-            q.difficulty = j.value(QStringLiteral("difficulty")).toInt();
-            q.topic = j.value(QStringLiteral("topic")).toInt();
-            q.surplus = j.value(QStringLiteral("surplus")).toBool();
-            for (const auto &opt : j.value(QStringLiteral("options")).toArray())
-                q.options.append(opt.toString().trimmed());
-
-            const QString entry = q.id > 0 ? QStringLiteral("question %1").arg(q.id)
-                                           : QStringLiteral("entry %1").arg(index);
-            auto bad = [&](const QString &what) { fail(file, entry, what); };
-            if (q.id <= 0) {
-                bad(QStringLiteral("needs a positive id"));
-                continue;
-            }
-            if (m_ids.contains(q.id)) {
-                bad(QStringLiteral("duplicate SubID (also in %1)").arg(m_ids.value(q.id)));
-                continue;
-            }
-            m_ids.insert(q.id, file);
-            if (!m_chapters.contains(q.chapter)) {
-                bad(QStringLiteral("unknown chapter %1").arg(q.chapter));
-                continue;
-            }
-            if (q.form == 0) {
-                bad(QStringLiteral("form must be judge, single or multi"));
-                continue;
-            }
-            if (q.stem.isEmpty() || q.explain.isEmpty()) {
-                bad(QStringLiteral("needs a stem and an explanation"));
-                continue;
-            }
-            if (!checkAnswer(q, bad))
-                continue;
-            if (q.difficulty < 1 || q.difficulty > m_lookups.value(QStringLiteral("SubHardEasy")).size())
-                bad(QStringLiteral("difficulty %1 is not in SubHardEasy").arg(q.difficulty));
-            if (q.topic < 1 || q.topic > m_lookups.value(QStringLiteral("SubType")).size())
-                bad(QStringLiteral("topic %1 is not in SubType").arg(q.topic));
-            for (const QString &p : {q.pic, q.explainPic})
-                if (!p.isEmpty() && !picName.match(p).hasMatch())
-                    bad(QStringLiteral("picture name \"%1\" may hold only letters, digits and _").arg(p));
-            if (!q.pic.isEmpty() && q.picType.isEmpty())
-                bad(QStringLiteral("picture without picType"));
-            if (!m_opt.artDir.isEmpty()) {
-                // Pictures are drawn as <name>.svg, animations ("swf") as <name>.anim.svg.
-                const QDir art(m_opt.artDir);
-                const QString pics[2][2] = {{q.pic, q.picType}, {q.explainPic, q.explainPicType}};
-                for (const auto &pic : pics) {
-                    if (pic[0].isEmpty())
-                        continue;
-                    const bool animation = pic[1].compare(u"swf", Qt::CaseInsensitive) == 0;
-                    const QString file = pic[0] + (animation ? QStringLiteral(".anim.svg") : QStringLiteral(".svg"));
-                    if (!QFileInfo::exists(art.filePath(file)))
-                        bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(pic[0], file));
-                }
-            }
-            for (const QString &t : QStringList{q.stem, q.explain} + q.options)
-                if (!Codec::fitsGbk(t)) {
-                    bad(QStringLiteral("text with characters outside GBK: %1").arg(t.left(20)));
-                    break;
-                }
-            const QString stemKey = q.stem;
-            if (m_stems.contains(stemKey))
-                bad(QStringLiteral("same stem as question %1").arg(m_stems.value(stemKey)));
-            m_stems.insert(stemKey, q.id);
-            m_questions.append(q);
+        if (!o) return;
+        for (const auto &v : o->value(QStringLiteral("points")).toArray()) {
+            const QJsonObject p = v.toObject();
+            Point point{p.value(QStringLiteral("key")).toString(),
+                        p.value(QStringLiteral("name")).toString(),
+                        p.value(QStringLiteral("min")).toInt(),
+                        p.value(QStringLiteral("pictured")).toBool()};
+            if (point.key.isEmpty() || m_points.contains(point.key))
+                fail(file, QStringLiteral("point \"%1\"").arg(point.key),
+                     QStringLiteral("needs a unique key"));
+            else
+                m_points.insert(point.key, point), m_pointOrder.append(point.key);
         }
+        for (const auto &v : o->value(QStringLiteral("totals")).toArray()) {
+            const QJsonObject t = v.toObject();
+            ChapterTotal total;
+            for (const auto &c : t.value(QStringLiteral("chapters")).toArray())
+                total.chapters.append(c.toInt());
+            total.min = t.value(QStringLiteral("min")).toInt();
+            m_totals.append(total);
+        }
+    }
+
+    // Picture files by file name: the base folder's, then each added folder's over them.
+    void loadPictureFolders()
+    {
+        QStringList folders{m_opt.sourceDir};
+        folders += m_opt.addDirs;
+        for (const QString &folder : folders) {
+            const QDir pictures(QDir(folder).filePath(QStringLiteral("pictures")));
+            for (const QString &name : pictures.entryList(QDir::Files))
+                m_pictureFiles.insert(name, pictures.filePath(name));
+        }
+    }
+
+    QList<Entry> readEntries(const QString &folder, const QString &label)
+    {
+        QList<Entry> entries;
+        const QDir questions(QDir(folder).filePath(QStringLiteral("questions")));
+        for (const QString &f :
+             questions.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+            const QString name = label + QStringLiteral("questions/") + f;
+            const auto o = readJsonFile(questions.filePath(f), name);
+            if (!o) continue;
+            int index = 0;
+            for (const auto &v : o->value(QStringLiteral("questions")).toArray())
+                entries.append({name, ++index, v.toObject()});
+        }
+        return entries;
+    }
+
+    // The base bank's questions, minus the chapters an added folder brings, then the added ones.
+    void loadAllQuestions()
+    {
+        QList<Entry> added;
+        QSet<int> replaced;
+        for (const QString &dir : m_opt.addDirs) {
+            const QString label = QDir::cleanPath(dir) + u'/';
+            if (!QFileInfo(dir).isDir()) {
+                fail(dir, {}, QStringLiteral("is not a folder"));
+                continue;
+            }
+            for (const QFileInfo &fi :
+                 QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                if (!fi.isDir() || (fi.fileName() != u"questions" && fi.fileName() != u"pictures"))
+                    fail(label + fi.fileName(), {},
+                         QStringLiteral("an added folder may hold only questions/ and pictures/"));
+            const QList<Entry> entries = readEntries(dir, label);
+            for (const Entry &e : entries)
+                replaced.insert(e.json.value(QStringLiteral("chapter")).toInt());
+            added += entries;
+        }
+        for (const Entry &e : readEntries(m_opt.sourceDir, {}))
+            if (!replaced.contains(e.json.value(QStringLiteral("chapter")).toInt()))
+                loadQuestion(e);
+        for (const Entry &e : std::as_const(added))
+            loadQuestion(e);
+    }
+
+    // Answer forms of other banks: "A,B,D", "a b d", 正确/错误 for judgement questions.
+    static QString normalAnswer(QString answer)
+    {
+        static const QRegularExpression separators(QStringLiteral("[\\s,，、;；/|]"));
+        answer.remove(separators);
+        if (answer == u"正确" || answer == u"√" || answer == u"✓") return QStringLiteral("对");
+        if (answer == u"错误" || answer == u"×" || answer == u"✗") return QStringLiteral("错");
+        return answer.toUpper();
+    }
+
+    // A choice question with exactly the options 正确 and 错误 (or 对 and 错) is a judgement
+    // question.
+    static void judgeFromTwoOptions(Question &q)
+    {
+        if (q.form == 1 || q.options.size() != 2) return;
+        const QString a = normalAnswer(q.options.at(0)), b = normalAnswer(q.options.at(1));
+        if (a == u"对" && b == u"错" && (q.answer == u"A" || q.answer == u"B")) {
+            q.answer = q.answer == u"A" ? QStringLiteral("对") : QStringLiteral("错");
+        } else if (a == u"错" && b == u"对" && (q.answer == u"A" || q.answer == u"B")) {
+            q.answer = q.answer == u"A" ? QStringLiteral("错") : QStringLiteral("对");
+        } else if (!((a == u"对" && b == u"错") || (a == u"错" && b == u"对")) ||
+                   (q.answer != u"对" && q.answer != u"错")) {
+            return;
+        }
+        q.form = 1;
+        q.options.clear();
+    }
+
+    // A picture a question names: "name.ext" is a file of pictures/, a plain name a drawing.
+    // Sets the stored name and type; false after an error.
+    template <typename Bad>
+    bool takePicture(const QString &given, const QString &givenType, bool explanation,
+                     QString &name, QString &type, Bad bad)
+    {
+        static const QRegularExpression drawingName(QStringLiteral("^[A-Za-z0-9_]+$"));
+        static const QRegularExpression fileName(QStringLiteral("^[\\w-]+\\.[A-Za-z]+$"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+        name.clear();
+        type.clear();
+        if (given.isEmpty()) return true;
+        if (!given.contains(u'.')) {
+            if (!drawingName.match(given).hasMatch()) {
+                bad(QStringLiteral("picture name \"%1\" may hold only letters, digits and _")
+                        .arg(given));
+                return false;
+            }
+            if (givenType.isEmpty()) {
+                bad(QStringLiteral("picture without picType"));
+                return false;
+            }
+            // Drawings are <name>.svg, animations ("swf") <name>.anim.svg, in any art folder.
+            if (!m_opt.artDirs.isEmpty()) {
+                const bool animation = givenType.compare(u"swf", Qt::CaseInsensitive) == 0;
+                const QString svg =
+                    given + (animation ? QStringLiteral(".anim.svg") : QStringLiteral(".svg"));
+                const bool found =
+                    std::any_of(m_opt.artDirs.begin(), m_opt.artDirs.end(), [&](const QString &d) {
+                        return QFileInfo::exists(QDir(d).filePath(svg));
+                    });
+                if (!found) {
+                    bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(given, svg));
+                    return false;
+                }
+            }
+            name = given;
+            type = givenType.toLower();
+            return true;
+        }
+        const QFileInfo fi(given);
+        const QString ext = fi.suffix().toLower();
+        if (!fileName.match(given).hasMatch()) {
+            bad(QStringLiteral(
+                    "picture file \"%1\": a name of letters, digits, _ and - with its extension")
+                    .arg(given));
+            return false;
+        }
+        if (ext != u"jpg" && ext != u"jpeg" && ext != u"png" && ext != u"webp") {
+            bad(QStringLiteral("picture \"%1\" is not JPEG, PNG or WebP").arg(given));
+            return false;
+        }
+        const QString path = m_pictureFiles.value(given);
+        if (path.isEmpty()) {
+            bad(QStringLiteral("picture \"%1\" is not in pictures/").arg(given));
+            return false;
+        }
+        QByteArray data = pictureBytes(path);
+        if (data.isEmpty()) {
+            bad(QStringLiteral("picture \"%1\" cannot be read as an image").arg(given));
+            return false;
+        }
+        name = fi.completeBaseName();
+        type = ext;
+        // Explanations are rich text, which shows JPEG and PNG only.
+        if (explanation && ext == u"webp") {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!QImage::fromData(data).save(&buffer, "PNG")) {
+                bad(QStringLiteral("picture \"%1\" cannot be converted to PNG").arg(given));
+                return false;
+            }
+            data = png;
+            type = QStringLiteral("png");
+        }
+        const QString key = name + u'.' + type;
+        if (m_pictures.contains(key) && m_pictures.value(key) != data) {
+            bad(QStringLiteral("picture \"%1\" and another picture are both stored as %2")
+                    .arg(given, key));
+            return false;
+        }
+        m_pictures.insert(key, data);
+        return true;
+    }
+
+    // The bytes of a picture file when they hold an image of its kind; empty otherwise.
+    QByteArray pictureBytes(const QString &path)
+    {
+        if (m_pictureBytes.contains(path)) return m_pictureBytes.value(path);
+        QFile f(path);
+        QByteArray data;
+        if (f.open(QIODevice::ReadOnly)) data = f.readAll();
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        if (!reader.canRead() || reader.size().isEmpty()) data.clear();
+        m_pictureBytes.insert(path, data);
+        return data;
+    }
+
+    void loadQuestion(const Entry &e)
+    {
+        const QString &file = e.file;
+        const QJsonObject &j = e.json;
+        Question q;
+        q.file = file;
+        q.id = j.value(QStringLiteral("id")).toInt();
+        q.chapter = j.value(QStringLiteral("chapter")).toInt();
+        const QString form = j.value(QStringLiteral("form")).toString();
+        q.form = form == u"judge" ? 1 : form == u"single" ? 2 : form == u"multi" ? 3 : 0;
+        q.mark = j.value(QStringLiteral("mark")).toString();
+        q.stem = j.value(QStringLiteral("stem")).toString().trimmed();
+        q.answer = normalAnswer(j.value(QStringLiteral("answer")).toString());
+        q.explain = j.value(QStringLiteral("explain")).toString().trimmed();
+        q.difficulty = j.value(QStringLiteral("difficulty")).toInt();
+        q.topic = j.value(QStringLiteral("topic")).toInt();
+        q.point = j.value(QStringLiteral("point")).toString();
+        q.surplus = j.value(QStringLiteral("surplus")).toBool();
+        for (const auto &opt : j.value(QStringLiteral("options")).toArray())
+            q.options.append(opt.toString().trimmed());
+        for (const auto &id : j.value(QStringLiteral("distinctFrom")).toArray())
+            q.distinctFrom.append(id.toInt());
+
+        const QString entry = q.id > 0 ? QStringLiteral("question %1").arg(q.id)
+                                       : QStringLiteral("entry %1").arg(e.index);
+        auto bad = [&](const QString &what) { fail(file, entry, what); };
+        if (q.id <= 0) {
+            bad(QStringLiteral("needs a positive id"));
+            return;
+        }
+        if (m_ids.contains(q.id)) {
+            bad(QStringLiteral("duplicate SubID (also in %1)").arg(m_ids.value(q.id)));
+            return;
+        }
+        m_ids.insert(q.id, file);
+        if (!m_chapters.contains(q.chapter)) {
+            bad(QStringLiteral("unknown chapter %1").arg(q.chapter));
+            return;
+        }
+        if (q.form == 0) {
+            bad(QStringLiteral("form must be judge, single or multi"));
+            return;
+        }
+        if (q.stem.isEmpty()) {
+            bad(QStringLiteral("needs a stem"));
+            return;
+        }
+        judgeFromTwoOptions(q);
+        if (!checkAnswer(q, bad)) return;
+        bool ok = true;
+        if (q.explain.isEmpty()) {
+            finding(file, entry,
+                    QStringLiteral("no explanation; \"%1\" is shown").arg(DefaultExplanation));
+            q.explain = DefaultExplanation;
+        }
+        const int difficulties = int(m_lookups.value(QStringLiteral("SubHardEasy")).size());
+        if (!j.contains(QStringLiteral("difficulty"))) {
+            finding(file, entry,
+                    QStringLiteral("no difficulty; %1 is used").arg(DefaultDifficulty));
+            q.difficulty = std::min(DefaultDifficulty, difficulties);
+        } else if (q.difficulty < 1 || q.difficulty > difficulties) {
+            bad(QStringLiteral("difficulty %1 is not in SubHardEasy").arg(q.difficulty)),
+                ok = false;
+        }
+        if (!j.contains(QStringLiteral("topic"))) {
+            warn(file, entry, QStringLiteral("no topic; %1 is used").arg(DefaultTopic));
+            q.topic = DefaultTopic;
+        } else if (q.topic < 1 || q.topic > m_lookups.value(QStringLiteral("SubType")).size()) {
+            bad(QStringLiteral("topic %1 is not in SubType").arg(q.topic)), ok = false;
+        }
+        if (!m_points.isEmpty()) {
+            if (q.point.isEmpty())
+                finding(file, entry, QStringLiteral("no point; counted as none"));
+            else if (!m_points.contains(q.point))
+                bad(QStringLiteral("point \"%1\" is not in points.json").arg(q.point)), ok = false;
+        }
+        static const QRegularExpression letters(
+            QStringLiteral("(?:选|答案|选项)\\s*[:：为是]?\\s*[A-DＡ-Ｄ](?![A-Za-z0-9])|"
+                           "(?<![A-Za-z0-9])[A-D](?:[、,，和与及][A-D])*\\s*(?:项|选项)"));
+        const QRegularExpressionMatch letter = letters.match(q.explain);
+        if (letter.hasMatch())
+            finding(
+                file, entry,
+                QStringLiteral(
+                    "the explanation names an option by its letter (\"%1\"); exams shuffle options")
+                    .arg(letter.captured()));
+        ok = takePicture(j.value(QStringLiteral("pic")).toString(),
+                         j.value(QStringLiteral("picType")).toString(), false, q.pic, q.picType,
+                         bad) &&
+             ok;
+        ok = takePicture(j.value(QStringLiteral("explainPic")).toString(),
+                         j.value(QStringLiteral("explainPicType")).toString(), true, q.explainPic,
+                         q.explainPicType, bad) &&
+             ok;
+        for (const QString &t : QStringList{q.stem, q.explain} + q.options)
+            if (!Codec::fitsGbk(t)) {
+                bad(QStringLiteral("text with characters outside GBK: %1").arg(t.left(20))),
+                    ok = false;
+                break;
+            }
+        if (ok) m_questions.append(q);
     }
 
     template <typename Bad> bool checkAnswer(const Question &q, Bad bad)
@@ -327,15 +619,32 @@ private:
         return true;
     }
 
+    // The same stem, the same options (in any order) and the same picture.
+    void checkDuplicates()
+    {
+        QHash<QString, int> seen;
+        for (const Question &q : std::as_const(m_questions)) {
+            QStringList options = q.options;
+            options.sort();
+            const QString key =
+                q.stem + u'\x1f' + options.join(u'\x1f') + u'\x1f' + q.pic + u'.' + q.picType;
+            if (seen.contains(key))
+                fail(q.file, QStringLiteral("question %1").arg(q.id),
+                     QStringLiteral("same stem, options and picture as question %1")
+                         .arg(seen.value(key)));
+            else
+                seen.insert(key, q.id);
+        }
+    }
+
     // Stock per chapter and form, surplus questions left out.
     int stock(int chapter, int form) const { return m_stock.value(chapter * 10 + form); }
 
     void checkQuotas()
     {
         const QString file = QStringLiteral("quotas.json");
-        for (const Question &q : m_questions)
-            if (!q.surplus)
-                ++m_stock[q.chapter * 10 + q.form];
+        for (const Question &q : std::as_const(m_questions))
+            if (!q.surplus) ++m_stock[q.chapter * 10 + q.form];
         QMap<int, int> demand; // chapter*10+form -> most one paper draws there
         for (auto it = m_paperSize.begin(); it != m_paperSize.end(); ++it) {
             const int subject = it.key();
@@ -348,12 +657,13 @@ private:
                     QMap<int, int> need;
                     QSet<int> seen;
                     int total = 0;
-                    for (const QuotaRow &r : m_quotas) {
-                        if (r.subject != subject ||
-                            !((r.carType == car && r.area == -1) || (r.carType == -1 && r.area == area)))
+                    for (const QuotaRow &r : std::as_const(m_quotas)) {
+                        if (r.subject != subject || !((r.carType == car && r.area == -1) ||
+                                                      (r.carType == -1 && r.area == area)))
                             continue;
                         if (seen.contains(r.chapter))
-                            fail(file, sel, QStringLiteral("chapter %1 has two matching rows").arg(r.chapter));
+                            fail(file, sel,
+                                 QStringLiteral("chapter %1 has two matching rows").arg(r.chapter));
                         seen.insert(r.chapter);
                         for (int f = 0; f < Forms; ++f) {
                             need[r.chapter * 10 + f + 1] += r.count[f];
@@ -379,12 +689,219 @@ private:
             const int chapter = d.key() / 10, form = d.key() % 10;
             const int needed = d.value() * m_minPapers;
             if (d.value() > 0 && stock(chapter, form) < needed)
-                fail(file, QStringLiteral("chapter %1 %2").arg(chapter).arg(QString::fromLatin1(FormNames[form - 1])),
+                fail(file,
+                     QStringLiteral("chapter %1 %2")
+                         .arg(chapter)
+                         .arg(QString::fromLatin1(FormNames[form - 1])),
                      QStringLiteral("stock %1 is below the %2 that %3 paper(s) draw")
                          .arg(stock(chapter, form))
                          .arg(needed)
                          .arg(m_minPapers));
         }
+    }
+
+    void checkCoverage()
+    {
+        if (m_points.isEmpty()) return;
+        const QString file = QStringLiteral("points.json");
+        for (const Question &q : std::as_const(m_questions)) {
+            ++m_pointCount[q.point];
+            if (!q.pic.isEmpty()) ++m_pointPictured[q.point];
+        }
+        for (const QString &key : std::as_const(m_pointOrder)) {
+            const Point &p = m_points[key];
+            const int n = p.pictured ? m_pointPictured.value(key) : m_pointCount.value(key);
+            if (n < p.min)
+                finding(file, QStringLiteral("point \"%1\"").arg(key),
+                        QStringLiteral("%1 %2questions, below the minimum %3")
+                            .arg(n)
+                            .arg(p.pictured ? QStringLiteral("pictured ") : QString())
+                            .arg(p.min));
+        }
+        for (const ChapterTotal &t : std::as_const(m_totals)) {
+            int n = 0;
+            for (const Question &q : std::as_const(m_questions))
+                n += t.chapters.contains(q.chapter) ? 1 : 0;
+            QStringList ids;
+            for (int c : t.chapters)
+                ids.append(QString::number(c));
+            const QString entry = QStringLiteral("chapters %1").arg(ids.join(QStringLiteral(", ")));
+            m_figures.append(
+                QStringLiteral("%1: %2 questions (minimum %3)").arg(entry).arg(n).arg(t.min));
+            if (n < t.min)
+                finding(file, entry,
+                        QStringLiteral("%1 questions, below the minimum %2").arg(n).arg(t.min));
+        }
+    }
+
+    // The subject a chapter's questions are judged with: its own, or the regional chapters
+    // together.
+    QString group(int chapter) const
+    {
+        if (m_chapters.value(chapter).region) return QStringLiteral("地区");
+        for (const QuotaRow &r : m_quotas)
+            if (r.chapter == chapter && r.carType != -1)
+                return r.subject == 1 ? QStringLiteral("科目一") : QStringLiteral("科目四");
+        return QStringLiteral("其他");
+    }
+
+    static bool keyIsUniquelyLongest(const Question &q)
+    {
+        const int key = q.answer.at(0).unicode() - 'A';
+        const qsizetype length = q.options.at(key).size();
+        for (int i = 0; i < q.options.size(); ++i)
+            if (i != key && q.options.at(i).size() >= length) return false;
+        return true;
+    }
+
+    void checkFairness()
+    {
+        const QString file = QStringLiteral("questions");
+        QMap<QString, std::array<int, 2>>
+            longest; // group -> {single-choice questions, keyed longest}
+        std::array<int, 5> keyLetters{};
+        int multis = 0;
+        for (const Question &q : std::as_const(m_questions)) {
+            if (q.form == 2) {
+                auto &g = longest[group(q.chapter)];
+                ++g[0];
+                g[1] += keyIsUniquelyLongest(q) ? 1 : 0;
+            } else if (q.form == 3) {
+                ++keyLetters[std::min<qsizetype>(q.answer.size(), 4)];
+                ++multis;
+            }
+        }
+        for (auto it = longest.begin(); it != longest.end(); ++it) {
+            const double share = double(it.value()[1]) / it.value()[0];
+            m_figures.append(
+                QStringLiteral("%1: the key is the uniquely longest option in %2 of %3 "
+                               "single-choice questions (%4%)")
+                    .arg(it.key())
+                    .arg(it.value()[1])
+                    .arg(it.value()[0])
+                    .arg(share * 100, 0, 'f', 1));
+            if (share > LongestKeyLimit)
+                finding(
+                    file, it.key(),
+                    QStringLiteral("the key is the uniquely longest option in %1% of single-choice "
+                                   "questions (at most %2%)")
+                        .arg(share * 100, 0, 'f', 1)
+                        .arg(LongestKeyLimit * 100, 0, 'f', 0));
+        }
+        if (multis) {
+            m_figures.append(
+                QStringLiteral("multiple-choice keys of 2, 3, 4 letters: %1, %2, %3 of %4")
+                    .arg(keyLetters[2])
+                    .arg(keyLetters[3])
+                    .arg(keyLetters[4])
+                    .arg(multis));
+            for (int k = 2; k <= 4; ++k) {
+                if (keyLetters[k] == 0)
+                    finding(file, QStringLiteral("multiple choice"),
+                            QStringLiteral("no key has %1 letters").arg(k));
+                else if (keyLetters[k] * 2 > multis)
+                    finding(file, QStringLiteral("multiple choice"),
+                            QStringLiteral("%1 of %2 keys have %3 letters (at most half)")
+                                .arg(keyLetters[k])
+                                .arg(multis)
+                                .arg(k));
+            }
+        }
+        checkSimilarity();
+    }
+
+    // Pairs whose stem-and-options bigram sets have a Dice coefficient of 0.75 or more. Sets are
+    // ordered by how rare their bigrams are; two sets that similar share a bigram among the first
+    // |set| - ceil(0.6 |set|) + 1 of each (0.6 is the Jaccard equivalent of Dice 0.75), so only
+    // the questions that share such a bigram are compared.
+    void checkSimilarity()
+    {
+        const qsizetype n = m_questions.size();
+        QList<QList<quint32>> sets(n);
+        QHash<quint32, int> frequency;
+        for (qsizetype i = 0; i < n; ++i) {
+            sets[i] = bigrams(m_questions.at(i));
+            for (quint32 b : std::as_const(sets[i]))
+                ++frequency[b];
+        }
+        QList<quint32> all = frequency.keys();
+        std::sort(all.begin(), all.end(), [&](quint32 a, quint32 b) {
+            return std::pair(frequency.value(a), a) < std::pair(frequency.value(b), b);
+        });
+        QHash<quint32, int> rank;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            rank.insert(all.at(i), int(i));
+        QList<QList<int>> ranked(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            for (quint32 b : std::as_const(sets[i]))
+                ranked[i].append(rank.value(b));
+            std::sort(ranked[i].begin(), ranked[i].end());
+        }
+        QSet<QPair<int, int>> distinct;
+        QHash<int, qsizetype> byId;
+        for (qsizetype i = 0; i < n; ++i)
+            byId.insert(m_questions.at(i).id, i);
+        for (const Question &q : std::as_const(m_questions))
+            for (int other : q.distinctFrom) {
+                if (!byId.contains(other))
+                    warn(q.file, QStringLiteral("question %1").arg(q.id),
+                         QStringLiteral("distinctFrom names %1, which is not in the bank")
+                             .arg(other));
+                distinct.insert({std::min(q.id, other), std::max(q.id, other)});
+            }
+
+        const double jaccard = SimilarityLimit / (2 - SimilarityLimit);
+        QHash<int, QList<int>> index; // bigram rank -> questions with it in their prefix
+        QList<qsizetype> seenBy(n, -1);
+        int pairs = 0;
+        bool stopped = false;
+        for (qsizetype i = 0; i < n && !stopped; ++i) {
+            const QList<int> &a = ranked.at(i);
+            const int prefix = int(a.size()) - int(std::ceil(jaccard * a.size() - 1e-9)) + 1;
+            QList<int> candidates;
+            for (int t = 0; t < prefix && t < a.size(); ++t)
+                for (int j : index.value(a.at(t)))
+                    if (seenBy[j] != i) {
+                        seenBy[j] = i;
+                        candidates.append(j);
+                    }
+            for (int j : std::as_const(candidates)) {
+                const QList<int> &b = ranked.at(j);
+                int common = 0;
+                for (qsizetype x = 0, y = 0; x < a.size() && y < b.size();) {
+                    if (a.at(x) == b.at(y))
+                        ++common, ++x, ++y;
+                    else if (a.at(x) < b.at(y))
+                        ++x;
+                    else
+                        ++y;
+                }
+                const double dice = 2.0 * common / double(a.size() + b.size());
+                if (dice < SimilarityLimit) continue;
+                const Question &p = m_questions.at(j), &q = m_questions.at(i);
+                if (distinct.contains({std::min(p.id, q.id), std::max(p.id, q.id)})) continue;
+                // Questions about different pictures ask about different things.
+                if (!p.pic.isEmpty() && !q.pic.isEmpty() &&
+                    (p.pic != q.pic || p.picType != q.picType))
+                    continue;
+                finding(
+                    q.file, QStringLiteral("question %1").arg(q.id),
+                    QStringLiteral(
+                        "near-duplicate of question %1 (similarity %2); rewrite one, or list the "
+                        "other in distinctFrom when they test different points")
+                        .arg(p.id)
+                        .arg(dice, 0, 'f', 2));
+                if (++pairs >= MaxSimilarPairs) {
+                    stopped = true;
+                    break;
+                }
+            }
+            for (int t = 0; t < prefix && t < a.size(); ++t)
+                index[a.at(t)].append(int(i));
+        }
+        m_figures.append(
+            stopped ? QStringLiteral("near-duplicate pairs: %1 or more (search stopped)").arg(pairs)
+                    : QStringLiteral("near-duplicate pairs: %1").arg(pairs));
     }
 
     QString schema() const
@@ -394,94 +911,218 @@ private:
         return QString::fromUtf8(f.readAll());
     }
 
-    bool exec(Database &db, const QString &sql, const QVariantList &params)
+    bool exec(Database &db, const QString &sql, const QVariantList &params = {})
     {
         Query q;
-        if (db.run(q, sql, params, false))
-            return true;
+        if (db.run(q, sql, params, false)) return true;
         fail(m_opt.outFile, {}, QStringLiteral("database error: %1").arg(q.lastError()));
         return false;
     }
 
+    // A new database is written beside the target and renamed into place; an existing one is
+    // updated in one transaction that keeps the learner's tables.
     void write()
     {
+        if (QFileInfo::exists(m_opt.outFile)) {
+            update();
+            return;
+        }
         const QString tmp = m_opt.outFile + QStringLiteral(".part");
         QFile::remove(tmp);
         QDir().mkpath(QFileInfo(m_opt.outFile).absolutePath());
-        bool ok = true;
+        bool ok = false;
         {
             Database db;
-            if (!db.open(tmp, true) || !db.runScript(schema()) || !db.transaction("BEGIN")) {
-                fail(m_opt.outFile, {}, QStringLiteral("cannot be written: %1").arg(db.lastError()));
-                QFile::remove(tmp);
-                return;
-            }
-            const char *tables[] = {"SubFormat", "SubHardEasy", "SubType"};
-            for (const char *t : tables) {
-                const QString table = QString::fromLatin1(t);
-                const QStringList names = m_lookups.value(table);
-                for (int i = 0; i < names.size() && ok; ++i)
-                    ok = exec(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {i + 1, names.at(i)});
-            }
-            for (int i = 0; i < m_areas.size() && ok; ++i)
-                ok = exec(db, QStringLiteral("INSERT INTO Area VALUES (?, ?)"), {i + 1, m_areas.at(i)});
-            for (const Chapter &c : std::as_const(m_chapters)) {
-                if (!ok)
-                    break;
-                ok = exec(db, QStringLiteral("INSERT INTO Chapter VALUES (?, ?, ?, ?, ?)"),
-                          {c.id, c.mark, c.name, c.desc, c.shortDesc});
-            }
-            for (const QuotaRow &r : m_quotas) {
-                if (!ok)
-                    break;
-                ok = exec(db,
-                          QStringLiteral("INSERT INTO ExamInfo VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, ?)"),
-                          {r.chapter, r.subject, r.carType, r.area, r.count[0], r.count[1], r.count[2],
-                           stock(r.chapter, 1), stock(r.chapter, 2), stock(r.chapter, 3)});
-            }
-            for (const Question &q : m_questions) {
-                if (!ok)
-                    break;
-                auto option = [&](int i) {
-                    return i < q.options.size() ? QVariant(Codec::StrToCode(q.options.at(i)))
-                                                : QVariant(QString());
-                };
-                ok = exec(db,
-                          QStringLiteral("INSERT INTO Sub VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                         "false, ?, ?, ?)"),
-                          {q.id, q.chapter, q.form, q.mark, Codec::StrToCode(q.stem), q.pic,
-                           q.pic.isEmpty() ? QString() : q.picType.toLower(), option(0), option(1),
-                           option(2), option(3), Codec::StrToCode(q.answer), Codec::StrToCode(q.explain),
-                           q.explainPic, q.explainPic.isEmpty() ? QString() : q.explainPicType.toLower(),
-                           q.surplus, q.difficulty, q.topic});
-            }
-            ok = ok && db.transaction("COMMIT");
+            if (!db.open(tmp, true) || !db.runScript(schema()) || !db.transaction("BEGIN"))
+                fail(m_opt.outFile, {},
+                     QStringLiteral("cannot be written: %1").arg(db.lastError()));
+            else
+                ok = fill(db) && db.transaction("COMMIT");
         }
         if (!ok) {
             QFile::remove(tmp);
             return;
         }
-        QFile::remove(m_opt.outFile);
         if (!QFile::rename(tmp, m_opt.outFile)) {
-            fail(m_opt.outFile, {}, QStringLiteral("cannot be replaced"));
+            fail(m_opt.outFile, {}, QStringLiteral("cannot be written"));
             QFile::remove(tmp);
+        }
+    }
+
+    void update()
+    {
+        Database db;
+        Query q;
+        if (!db.open(m_opt.outFile) ||
+            !db.run(q,
+                    QStringLiteral(
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Sub'"),
+                    {}, true)) {
+            fail(m_opt.outFile, {}, QStringLiteral("cannot be opened: %1").arg(db.lastError()));
             return;
         }
+        if (q.value(0).toInt() != 1) {
+            fail(m_opt.outFile, {}, QStringLiteral("is not a bank database; it was left as it is"));
+            return;
+        }
+        if (!db.transaction("BEGIN")) {
+            fail(m_opt.outFile, {}, QStringLiteral("cannot be written: %1").arg(db.lastError()));
+            return;
+        }
+        // Where the same exam row and question come back, the learner's state comes back with them.
+        const bool ok =
+            db.runScript(schema()) &&
+            exec(db, QStringLiteral("CREATE TEMP TABLE KeptMark AS SELECT SubID FROM Sub WHERE "
+                                    "WrongMark = true")) &&
+            exec(db,
+                 QStringLiteral(
+                     "CREATE TEMP TABLE KeptRotation AS SELECT ChapterID, SubjectID, CarTypeSubID, "
+                     "AreaSubID, JudgeCurCount, OneCurCount, MoreCurCount FROM ExamInfo")) &&
+            exec(db, QStringLiteral("DELETE FROM Sub")) &&
+            exec(db, QStringLiteral("DELETE FROM Chapter")) &&
+            exec(db, QStringLiteral("DELETE FROM ExamInfo")) &&
+            exec(db, QStringLiteral("DELETE FROM SubFormat")) &&
+            exec(db, QStringLiteral("DELETE FROM SubHardEasy")) &&
+            exec(db, QStringLiteral("DELETE FROM SubType")) &&
+            exec(db, QStringLiteral("DELETE FROM Area")) &&
+            exec(db, QStringLiteral("DELETE FROM SubPicture")) && fill(db) &&
+            exec(db, QStringLiteral("UPDATE Sub SET WrongMark = true WHERE SubID IN (SELECT SubID "
+                                    "FROM temp.KeptMark)")) &&
+            // Used questions that are gone, or moved to another chapter or form, leave the
+            // rotation.
+            exec(db,
+                 QStringLiteral(
+                     "CREATE TEMP TABLE Dropped AS SELECT ChapterID, SubFormatID, count(*) AS N "
+                     "FROM FinishedSub f WHERE NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = "
+                     "f.SubID AND s.ChapterID = f.ChapterID AND s.SubFormatID = f.SubFormatID) "
+                     "GROUP BY ChapterID, SubFormatID")) &&
+            exec(
+                db,
+                QStringLiteral(
+                    "DELETE FROM FinishedSub WHERE NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = "
+                    "FinishedSub.SubID AND s.ChapterID = FinishedSub.ChapterID AND "
+                    "s.SubFormatID = FinishedSub.SubFormatID)")) &&
+            exec(db, QStringLiteral("UPDATE ExamInfo SET %1, %2, %3")
+                         .arg(rotation("Judge", 1), rotation("One", 2), rotation("More", 3))) &&
+            exec(db, QStringLiteral(
+                         "DELETE FROM LastOrderSub WHERE SubID NOT IN (SELECT SubID FROM Sub)")) &&
+            exec(db, QStringLiteral("DROP TABLE temp.KeptMark")) &&
+            exec(db, QStringLiteral("DROP TABLE temp.KeptRotation")) &&
+            exec(db, QStringLiteral("DROP TABLE temp.Dropped"));
+        if (!ok || !db.transaction("COMMIT")) {
+            if (ok)
+                fail(m_opt.outFile, {},
+                     QStringLiteral("cannot be written: %1").arg(db.lastError()));
+            db.transaction("ROLLBACK");
+        }
+    }
+
+    // The kept used count of one form, less the used questions that left the rotation.
+    static QString rotation(const char *form, int formId)
+    {
+        return QStringLiteral(
+                   "%1CurCount = max(0, coalesce((SELECT k.%1CurCount FROM temp.KeptRotation k "
+                   "WHERE "
+                   "k.ChapterID = ExamInfo.ChapterID AND k.SubjectID = ExamInfo.SubjectID AND "
+                   "k.CarTypeSubID = ExamInfo.CarTypeSubID AND k.AreaSubID = ExamInfo.AreaSubID), "
+                   "0) - "
+                   "coalesce((SELECT d.N FROM temp.Dropped d WHERE d.ChapterID = "
+                   "ExamInfo.ChapterID "
+                   "AND d.SubFormatID = %2), 0))")
+            .arg(QLatin1String(form))
+            .arg(formId);
+    }
+
+    bool fill(Database &db)
+    {
+        bool ok = true;
+        for (const char *t : {"SubFormat", "SubHardEasy", "SubType"}) {
+            const QString table = QString::fromLatin1(t);
+            const QStringList names = m_lookups.value(table);
+            for (int i = 0; i < names.size() && ok; ++i)
+                ok = exec(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table),
+                          {i + 1, names.at(i)});
+        }
+        for (int i = 0; i < m_areas.size() && ok; ++i)
+            ok = exec(db, QStringLiteral("INSERT INTO Area VALUES (?, ?)"), {i + 1, m_areas.at(i)});
+        for (const Chapter &c : std::as_const(m_chapters)) {
+            if (!ok) break;
+            ok = exec(db, QStringLiteral("INSERT INTO Chapter VALUES (?, ?, ?, ?, ?)"),
+                      {c.id, c.mark, c.name, c.desc, c.shortDesc});
+        }
+        for (const QuotaRow &r : std::as_const(m_quotas)) {
+            if (!ok) break;
+            ok = exec(
+                db,
+                QStringLiteral(
+                    "INSERT INTO ExamInfo (ChapterID, SubjectID, CarTypeSubID, AreaSubID, "
+                    "JudgeCount, "
+                    "OneCount, MoreCount, JudgeCurCount, OneCurCount, MoreCurCount, "
+                    "JudgeFactCount, "
+                    "OneFactCount, MoreFactCount) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, ?, ?)"),
+                {r.chapter, r.subject, r.carType, r.area, r.count[0], r.count[1], r.count[2],
+                 stock(r.chapter, 1), stock(r.chapter, 2), stock(r.chapter, 3)});
+        }
+        for (const Question &q : std::as_const(m_questions)) {
+            if (!ok) break;
+            auto option = [&](int i) {
+                return i < q.options.size() ? QVariant(Codec::StrToCode(q.options.at(i)))
+                                            : QVariant(QString());
+            };
+            ok = exec(db,
+                      QStringLiteral(
+                          "INSERT INTO Sub (SubID, ChapterID, SubFormatID, SubMark, SubContent, "
+                          "SubContentPic, SubContentPicType, AAnswer, BAnswer, CAnswer, DAnswer, "
+                          "SubAnswer, "
+                          "SubAnalyse, SubAnalysePic, SubAnalysePicType, WrongMark, IsSurplus, "
+                          "SubHardEasyID, SubTypeID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                          "?, ?, ?, "
+                          "false, ?, ?, ?)"),
+                      {q.id, q.chapter, q.form, q.mark, Codec::StrToCode(q.stem), q.pic, q.picType,
+                       option(0), option(1), option(2), option(3), Codec::StrToCode(q.answer),
+                       Codec::StrToCode(q.explain), q.explainPic, q.explainPicType, q.surplus,
+                       q.difficulty, q.topic});
+        }
+        for (auto it = m_pictures.begin(); it != m_pictures.end() && ok; ++it) {
+            const qsizetype dot = it.key().lastIndexOf(u'.');
+            ok = exec(db,
+                      QStringLiteral("INSERT INTO SubPicture (Name, Type, Data) VALUES (?, ?, ?)"),
+                      {it.key().left(dot), it.key().mid(dot + 1), it.value()});
+        }
+        return ok;
+    }
+
+    void summarise()
+    {
         QMap<int, std::array<int, Forms>> perChapter;
-        for (const Question &q : m_questions)
-            ++perChapter[q.chapter][q.form - 1];
         int pictured = 0;
-        for (const Question &q : m_questions)
+        for (const Question &q : std::as_const(m_questions)) {
+            ++perChapter[q.chapter][q.form - 1];
             pictured += q.pic.isEmpty() ? 0 : 1;
+        }
         for (auto it = perChapter.begin(); it != perChapter.end(); ++it)
             m_result.summary.append(QStringLiteral("chapter %1: %2 judge, %3 single, %4 multi")
                                         .arg(it.key())
                                         .arg(it.value()[0])
                                         .arg(it.value()[1])
                                         .arg(it.value()[2]));
-        m_result.summary.append(QStringLiteral("%1 questions, %2 with a picture")
-                                    .arg(m_questions.size())
-                                    .arg(pictured));
+        for (const QString &key : std::as_const(m_pointOrder)) {
+            const Point &p = m_points[key];
+            QString line =
+                QStringLiteral("point %1 (%2): %3").arg(key, p.name).arg(m_pointCount.value(key));
+            if (p.pictured) line += QStringLiteral(", %1 pictured").arg(m_pointPictured.value(key));
+            if (p.min) line += QStringLiteral(", minimum %1").arg(p.min);
+            m_result.summary.append(line);
+        }
+        if (!m_points.isEmpty() && m_pointCount.value(QString()))
+            m_result.summary.append(
+                QStringLiteral("point none: %1").arg(m_pointCount.value(QString())));
+        m_result.summary += m_figures;
+        m_result.summary.append(
+            QStringLiteral("%1 questions, %2 with a picture, %3 stored pictures")
+                .arg(m_questions.size())
+                .arg(pictured)
+                .arg(m_pictures.size()));
     }
 
     BankCompileOptions m_opt;
@@ -493,12 +1134,22 @@ private:
     QMap<int, int> m_paperSize;
     int m_minPapers = 1;
     QList<QuotaRow> m_quotas;
+    QHash<QString, Point> m_points;
+    QStringList m_pointOrder;
+    QList<ChapterTotal> m_totals;
+    QHash<QString, QString> m_pictureFiles;    // file name -> path
+    QHash<QString, QByteArray> m_pictureBytes; // path -> checked bytes
+    QMap<QString, QByteArray> m_pictures;      // "name.type" -> stored bytes
     QList<Question> m_questions;
     QHash<int, QString> m_ids;
-    QHash<QString, int> m_stems;
     QHash<int, int> m_stock;
+    QHash<QString, int> m_pointCount, m_pointPictured;
+    QStringList m_figures;
 };
 
 } // namespace
 
-BankCompileResult compileBank(const BankCompileOptions &options) { return Compiler(options).run(); }
+BankCompileResult compileBank(const BankCompileOptions &options)
+{
+    return Compiler(options).run();
+}

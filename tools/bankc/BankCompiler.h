@@ -9,16 +9,20 @@
 struct BankCompileOptions
 {
     QString sourceDir;
-    QString outFile;
-    int minPapers = -1; // -1: the value of quotas.json
-    QString artDir;     // when set, every picture must exist there as <name>.svg
+    QStringList addDirs; // folders of questions/ and pictures/ that replace the chapters they bring
+    QString outFile;     // updated in place when it exists: the learner's tables are kept
+    int minPapers = -1;  // -1: the value of quotas.json
+    QStringList artDirs; // when set, every drawing a question names must exist in one as <name>.svg
+    bool strict = false; // fairness and coverage findings are errors, not warnings
 };
 
 struct BankCompileResult
 {
     bool ok = false;
     QStringList errors;   // one line each, naming file and entry
-    QStringList summary;  // counts per chapter and form
+    QStringList warnings; // the same form; the bank is written all the same
+    QStringList
+        summary; // counts per chapter and form, per point, the fairness figures (also on failure)
 };
 
 BankCompileResult compileBank(const BankCompileOptions &options);

@@ -1,5 +1,5 @@
 -- The local database: the shipped bank and the tables the program writes.
-CREATE TABLE Sub (
+CREATE TABLE IF NOT EXISTS Sub (
   SubID INTEGER PRIMARY KEY,
   ChapterID INTEGER NOT NULL,
   SubFormatID INTEGER NOT NULL,
@@ -20,9 +20,9 @@ CREATE TABLE Sub (
   SubHardEasyID INTEGER,
   SubTypeID INTEGER
 );
-CREATE INDEX SubByChapterForm ON Sub (ChapterID, SubFormatID);
+CREATE INDEX IF NOT EXISTS SubByChapterForm ON Sub (ChapterID, SubFormatID);
 
-CREATE TABLE Chapter (
+CREATE TABLE IF NOT EXISTS Chapter (
   ChapterID INTEGER PRIMARY KEY,
   ChapterMark TEXT,
   ChapterName TEXT,
@@ -30,7 +30,7 @@ CREATE TABLE Chapter (
   ChapterShortDesc TEXT
 );
 
-CREATE TABLE ExamInfo (
+CREATE TABLE IF NOT EXISTS ExamInfo (
   ChapterID INTEGER NOT NULL,
   SubjectID INTEGER NOT NULL,
   CarTypeSubID INTEGER NOT NULL,
@@ -46,15 +46,15 @@ CREATE TABLE ExamInfo (
   MoreFactCount INTEGER NOT NULL DEFAULT 0
 );
 
-CREATE TABLE SubFormat (SubFormatID INTEGER PRIMARY KEY, SubFormatName TEXT);
-CREATE TABLE SubHardEasy (SubHardEasyID INTEGER PRIMARY KEY, SubHardEasyName TEXT);
-CREATE TABLE SubType (SubTypeID INTEGER PRIMARY KEY, SubTypeName TEXT);
+CREATE TABLE IF NOT EXISTS SubFormat (SubFormatID INTEGER PRIMARY KEY, SubFormatName TEXT);
+CREATE TABLE IF NOT EXISTS SubHardEasy (SubHardEasyID INTEGER PRIMARY KEY, SubHardEasyName TEXT);
+CREATE TABLE IF NOT EXISTS SubType (SubTypeID INTEGER PRIMARY KEY, SubTypeName TEXT);
 
-CREATE TABLE LastOrderSub (SubID INTEGER, MyAnswer VARCHAR(50), SubjectID INTEGER);
+CREATE TABLE IF NOT EXISTS LastOrderSub (SubID INTEGER, MyAnswer VARCHAR(50), SubjectID INTEGER);
 
-CREATE TABLE FinishedSub (ChapterID INTEGER, SubID INTEGER, SubFormatID INTEGER);
+CREATE TABLE IF NOT EXISTS FinishedSub (ChapterID INTEGER, SubID INTEGER, SubFormatID INTEGER);
 
-CREATE TABLE EmpGrade (
+CREATE TABLE IF NOT EXISTS EmpGrade (
   EmpID TEXT,
   EmpName TEXT,
   SubName TEXT,
@@ -64,7 +64,7 @@ CREATE TABLE EmpGrade (
   IsRefer BOOLEAN NOT NULL DEFAULT false
 );
 
-CREATE TABLE SchoolInfo (
+CREATE TABLE IF NOT EXISTS SchoolInfo (
   SchoolID INTEGER,
   SchoolName TEXT,
   AreaID INTEGER,
@@ -75,18 +75,26 @@ CREATE TABLE SchoolInfo (
   LogoImg TEXT
 );
 
-CREATE TABLE Area (AreaID INTEGER PRIMARY KEY, AreaName TEXT);
+CREATE TABLE IF NOT EXISTS Area (AreaID INTEGER PRIMARY KEY, AreaName TEXT);
 
-CREATE TABLE DriveTeach (
+CREATE TABLE IF NOT EXISTS DriveTeach (
   DriveTeachID INTEGER PRIMARY KEY,
   DriveTeachFirstName TEXT,
   DriveTeachSecondName TEXT
 );
 
-CREATE TABLE DriveTeachList (
+CREATE TABLE IF NOT EXISTS DriveTeachList (
   DriveTeachID INTEGER,
   TeachName TEXT,
   TeachCaption TEXT,
   TeachDesc TEXT,
   TeachType TEXT
+);
+
+-- Pictures that came with the bank, by the name and type a question gives.
+CREATE TABLE IF NOT EXISTS SubPicture (
+  Name TEXT NOT NULL,
+  Type TEXT NOT NULL,
+  Data BLOB NOT NULL,
+  PRIMARY KEY (Name, Type)
 );
