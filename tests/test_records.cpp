@@ -9,6 +9,7 @@
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
 #include "school/LearnerProfile.h"
+#include "school/Remote.h"
 #include "shell/HeaderPanel.h"
 
 #include <QApplication>
@@ -793,6 +794,37 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::takeShownTexts().last(), u"已取消申请报考，成绩已保留在成绩单中。"_qs);
         QCOMPARE(localMarks(*mw, id, u"科目四"_qs).size(), 12);
         QVERIFY(serverGrades(id) < 12);
+    }
+
+    void anIdentityRegisteredOnAnotherComputerKeepsEveryLocalRow()
+    {
+        const QString id = QStringLiteral("K%1").arg(QCoreApplication::applicationPid());
+        auto submit = [&](MainWindow &mw) {
+            openProfile(mw);
+            mw.find<QLineEdit>(u"edtEmpName"_qs)->setText(u"王小明"_qs);
+            mw.find<QLineEdit>(u"edtEmpID"_qs)->setText(id);
+            mw.click(u"btnEmpRefer"_qs);
+            return MessageBox::takeShownTexts();
+        };
+        {
+            auto first = window(); // the computer that registers the number first
+            QVERIFY(first);
+            QCOMPARE(submit(*first), QStringList{u"提交成功！"_qs});
+        }
+        auto other = window();
+        QVERIFY(other);
+        QCOMPARE(submit(*other), QStringList{LearnerKeyRefusedText});
+        QCOMPARE(other->ctx->DriverInfo.ID, id); // the local save stands
+
+        other->ctx->writeDriverInfo(u"SchoolName"_qs, SchoolA);
+        QVERIFY(addGrades(*other, id, u"科目一"_qs, QList<int>(12, 96)));
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        applyFor(*other, u"科目一"_qs);
+        QCOMPARE(MessageBox::takeShownTexts().last(), LearnerKeyRefusedText);
+        QCOMPARE(other->w->gradeQueryPage()->lastUpload(),
+                 GradeUpload::Outcome::RegisteredElsewhere);
+        QCOMPARE(localMarks(*other, id, u"科目一"_qs).size(), 12);
+        QCOMPARE(serverGrades(id), 0);
     }
 
     void theProgramDoesNotQuitUnderAnUpload()

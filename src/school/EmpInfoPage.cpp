@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "school/Remote.h"
 #include "school/RemoteFailure.h"
 #include "shell/UiFonts.h"
 
@@ -316,7 +317,7 @@ void EmpInfoPage::btnEmpReferClick()
     }
     Q_EMIT schoolLogoChanged(done.logoPath);
     if (done.serverCopy == RemoteFailure::RegisteredElsewhere)
-        MessageBox::warning(RegisteredElsewhereText, this);
+        MessageBox::warning(LearnerKeyRefusedText, this);
     else
         MessageBox::information(QStringLiteral("提交成功！"), this);
 }

@@ -3,6 +3,7 @@
 #include "TfrmReferMarkStatus.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "school/Remote.h"
 #include "shell/UiFonts.h"
 
 #include <QEvent>
@@ -46,7 +47,7 @@ QString outcomeText(GradeUpload::Outcome outcome)
         return QStringLiteral("驾校服务器未接收部分成绩，成绩已保留在成绩单中，"
                               "请确认所属驾校后重新申请报考！");
     case GradeUpload::Outcome::RegisteredElsewhere:
-        return RegisteredElsewhereText;
+        return LearnerKeyRefusedText;
     case GradeUpload::Outcome::Cancelled:
         return QStringLiteral("已取消申请报考，成绩已保留在成绩单中。");
     case GradeUpload::Outcome::LocalFailure:

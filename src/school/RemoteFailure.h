@@ -13,10 +13,5 @@ enum class RemoteFailure
     RegisteredElsewhere, // the identity number belongs to another computer's learner key
 };
 
-// What the learner is told when the identity number belongs to another computer.
-inline const QString RegisteredElsewhereText =
-    QStringLiteral("该证件号码已在其他电脑登记，请联系驾校重置");
-
-// What ExecRemote's result on that dataset came to. This is the one place that recognises a
-// refused learner key.
+// What the last ExecRemote on this thread, with that dataset, came to.
 RemoteFailure remoteFailure(bool result, const TClientDataSet &dataSet);
