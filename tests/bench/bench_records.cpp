@@ -98,6 +98,8 @@ int main(int argc, char *argv[])
     SilentServer silent;
     IniFile install(QDir(dir.path()).filePath(AppContext::InstallFileName));
     install.writeString(u"Server"_qs, u"Address"_qs, u"127.0.0.1"_qs);
+    // Plain TCP on loopback: the silent server accepts the connection and never replies.
+    install.writeString(u"Server"_qs, u"Transport"_qs, u"plain"_qs);
     for (int i = 1; i <= 3; ++i)
         install.writeInteger(u"Server"_qs, QStringLiteral("Port%1").arg(i), silent.port());
 
