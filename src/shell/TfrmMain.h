@@ -9,6 +9,8 @@
 
 class AppContext;
 class BankSelectPage;
+class EmpInfoPage;
+class GradeQueryPage;
 class ExamRun;
 class HeaderPanel;
 class KeyboardSetPage;
@@ -42,6 +44,8 @@ public:
     QToolButton *menuEntryButton(const QString &caption) const;
     // Gives a menu entry ("tb2a") its action; without one an entry shows its page.
     void setMenuAction(const QString &entryName, std::function<void()> action);
+    // A check that runs before anything of the entry happens; false leaves all as it was.
+    void setMenuGuard(const QString &entryName, std::function<bool()> guard);
     MockExam *mockExam() const { return m_mockExam; }
     // The exam run every exam screen binds to.
     ExamRun *examRun() const { return m_examRun; }
@@ -54,6 +58,8 @@ public:
     BankSelectPage *bankSelectPage() const { return m_bankSelectPage; }
     PracticePage *practicePage() const { return m_practicePage; }
     KeyboardSetPage *keyboardSetPage() const { return m_keyboardSetPage; }
+    EmpInfoPage *empInfoPage() const { return m_empInfoPage; }
+    GradeQueryPage *gradeQueryPage() const { return m_gradeQueryPage; }
     void showPage(QWidget *page);
 
     // Shows the header section of that name with its left menu and first page.
@@ -100,6 +106,7 @@ private:
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
     QHash<QString, std::function<void()>> m_menuActions;
+    QHash<QString, std::function<bool()>> m_menuGuards;
     QSet<int> m_pressedKeys; // keys pressed inside this window and not yet released
     TheoryMenu *m_theoryMenu = nullptr;
     ExamRun *m_examRun = nullptr;
@@ -108,4 +115,6 @@ private:
     PracticePage *m_practicePage = nullptr;
     KeyboardSetPage *m_keyboardSetPage = nullptr;
     QPointer<QWidget> m_simulation; // the simulation exam window while it is open
+    EmpInfoPage *m_empInfoPage = nullptr;
+    GradeQueryPage *m_gradeQueryPage = nullptr;
 };
