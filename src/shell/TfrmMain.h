@@ -11,6 +11,7 @@ class BankSelectPage;
 class ExamRun;
 class HeaderPanel;
 class KeyboardSetPage;
+class LearningPages;
 class MenuColumn;
 class MockExam;
 class PracticePage;
@@ -53,6 +54,7 @@ public:
     BankSelectPage *bankSelectPage() const { return m_bankSelectPage; }
     PracticePage *practicePage() const { return m_practicePage; }
     KeyboardSetPage *keyboardSetPage() const { return m_keyboardSetPage; }
+    LearningPages *learningPages() const { return m_learningPages; }
     void showPage(QWidget *page);
 
     // Shows the header section of that name with its left menu and first page.
@@ -106,4 +108,5 @@ private:
     BankSelectPage *m_bankSelectPage = nullptr;
     PracticePage *m_practicePage = nullptr;
     KeyboardSetPage *m_keyboardSetPage = nullptr;
+    LearningPages *m_learningPages = nullptr;
 };

@@ -14,7 +14,7 @@ namespace FixtureBank {
 struct Files
 {
     QJsonObject chapters, quotas, lookups, areas, questions;
-    QJsonObject points; // written as points.json when not empty
+    QJsonObject points;                 // written as points.json when not empty
     QMap<QString, QByteArray> pictures; // file name -> bytes, written into pictures/
 };
 
@@ -25,6 +25,10 @@ void write(const Files &files, const QString &dir);
 // Returns false (and the compiler's errors in *errors) on failure.
 bool build(const QString &folder, const std::function<void(Files &)> &change = {},
            QString *errors = nullptr);
+
+// Writes the shipped material catalogue (checked against the built packs) into the database
+// of folder. Returns false (and the errors in *errors) on failure.
+bool addCatalogue(const QString &folder, QString *errors = nullptr);
 
 // One question in the source format.
 QJsonObject question(int id, int chapter, const QString &form, const QString &answer,
