@@ -68,12 +68,11 @@ MaterialPage::MaterialPage(QWidget *parent) : QWidget(parent)
 
 void MaterialPage::DiscardSlots()
 {
-    for (const Slot &s : std::as_const(m_slots))
-        for (QWidget *w : {s.frame, static_cast<QWidget *>(s.caption)})
-            if (w) {
-                w->hide();
-                w->deleteLater();
-            }
+    // Nothing inside a slot starts a rebuild, so the slots can go at once.
+    for (const Slot &s : std::as_const(m_slots)) {
+        delete s.caption;
+        delete s.frame;
+    }
     m_slots.clear();
 }
 
