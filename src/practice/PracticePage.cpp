@@ -353,8 +353,7 @@ void PracticePage::setExplanationTabVisible(bool visible)
     m_pcSub->setTabVisible(1, visible);
 }
 
-bool PracticePage::OpenQuestionSet(const QString &condition, int order,
-                                   const QVariantList &params)
+bool PracticePage::OpenQuestionSet(const QString &condition, int order, const QVariantList &params)
 {
     if (!m_session.OpenQuestionSet(condition, order, params)) return false;
     showLoadedSet();
