@@ -71,9 +71,30 @@ LearningPages::LearningPages(TfrmMain &main) : QObject(&main), m_main(main)
     }
 }
 
+ListPage *LearningPages::listPage() const
+{
+    return m_list;
+}
+
+FilterPage *LearningPages::filterPage() const
+{
+    return m_filter;
+}
+
+MaterialPage *LearningPages::materialPage() const
+{
+    return m_material;
+}
+
+void LearningPages::showPage(const char *name)
+{
+    m_main.showPage(m_main.page(QString::fromLatin1(name)));
+}
+
 void LearningPages::BuildChapterList()
 {
     AppContext &ctx = m_main.context();
+    if (!m_list) return;
     // A failed query leaves the list as it was.
     if (const auto entries = ChapterPractice::BuildChapterList(ctx.dmMain, ctx.DriverInfo))
         m_list->BuildTextList(*entries);
@@ -82,6 +103,7 @@ void LearningPages::BuildChapterList()
 void LearningPages::BuildFilterGroups()
 {
     AppContext &ctx = m_main.context();
+    if (!m_filter) return;
     m_filter->BuildFilterGroups(ChapterPractice::BuildFilterGroups(ctx.dmMain, ctx.DriverInfo));
 }
 
@@ -102,7 +124,7 @@ void LearningPages::openSectionList(const QString &section)
 {
     AppContext &ctx = m_main.context();
     const auto entries = MaterialIndex::sectionLists(ctx.dmMain, section);
-    if (!entries) return;
+    if (!entries || !m_list) return;
     if (MaterialIndex::textSection(section))
         m_list->BuildTextList(*entries);
     else
@@ -112,8 +134,8 @@ void LearningPages::openSectionList(const QString &section)
 bool LearningPages::openMaterialList(int listId)
 {
     const auto items = MaterialIndex::materialList(m_main.context().dmMain, listId);
-    if (!items || items->isEmpty()) return false;
-    m_main.showPage(m_material);
+    if (!items || items->isEmpty() || !m_material) return false;
+    showPage("tsShowImage");
     m_main.LeavePage();
     return m_material->OpenMaterialList(listId, *items);
 }
@@ -123,10 +145,10 @@ void LearningPages::tb2aClick(const QString &caption)
     const QString section = caption.trimmed();
     if (section == u"交通法规" || section == u"交通标志" || section == u"考试指南") {
         openSectionList(section);
-        m_main.showPage(m_list);
+        showPage("tsList");
     } else {
         const int list = section == u"交警手势" ? 13 : section == u"事故图解" ? 14 : 15;
         openMaterialList(list);
-        m_main.showPage(m_material);
+        showPage("tsShowImage");
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class FilterPage;
 class ListPage;
@@ -16,9 +17,10 @@ class LearningPages : public QObject
 public:
     explicit LearningPages(TfrmMain &main);
 
-    ListPage *listPage() const { return m_list; }
-    FilterPage *filterPage() const { return m_filter; }
-    MaterialPage *materialPage() const { return m_material; }
+    // Null once another owner put its own page in their place.
+    ListPage *listPage() const;
+    FilterPage *filterPage() const;
+    MaterialPage *materialPage() const;
 
     // " 章节练习" after the mode was set: the chapters of the bank on the list page.
     void BuildChapterList();
@@ -33,8 +35,11 @@ private:
     void startChapter(int chapterId, const QString &section);
     void tb2aClick(const QString &caption);
 
+    // Pages are shown by name; a page another owner put in its place is no longer filled.
+    void showPage(const char *name);
+
     TfrmMain &m_main;
-    ListPage *m_list = nullptr;
-    FilterPage *m_filter = nullptr;
-    MaterialPage *m_material = nullptr;
+    QPointer<ListPage> m_list;
+    QPointer<FilterPage> m_filter;
+    QPointer<MaterialPage> m_material;
 };
