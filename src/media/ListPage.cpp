@@ -144,6 +144,12 @@ void ListPage::layoutSlots()
             const QRect row = MaterialLayout::textRow(i, n, W);
             s.panel->setGeometry(row);
             s.image->setGeometry(0, 0, row.width(), row.height());
+            // A caption wider than its row ends in "…"; the whole one is its tooltip.
+            const QString caption = m_entries.at(i).Caption;
+            const QString shown =
+                s.label->fontMetrics().elidedText(caption, Qt::ElideRight, row.width() - 100);
+            s.label->setText(shown);
+            s.label->setToolTip(shown == caption ? QString() : caption);
             s.label->adjustSize();
             s.label->move(90, 14);
             setLook(i, "ListNormal");

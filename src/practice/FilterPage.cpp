@@ -25,7 +25,7 @@ FilterPage::FilterPage(QWidget *parent) : QWidget(parent)
     m_choice->setExclusive(true);
 
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(30, 20, 30, 20);
+    v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(14);
     const char *const names[] = {"rgSubFormat", "rgSubHardEasy", "rgSubType", "rgSubResult"};
     const char16_t *const captions[] = {u"按题目形式", u"按题目难易程度", u"按题目类型",
@@ -36,10 +36,10 @@ FilterPage::FilterPage(QWidget *parent) : QWidget(parent)
         m_groups[g]->setFont(UiFonts::songti(15, true));
         auto *grid = new QGridLayout(m_groups[g]);
         grid->setContentsMargins(16, 10, 16, 8);
-        grid->setHorizontalSpacing(10);
+        // Four columns as wide as their items; the room left goes to the right.
+        grid->setHorizontalSpacing(18);
         grid->setVerticalSpacing(0);
-        for (int c = 0; c < 4; ++c)
-            grid->setColumnStretch(c, 1);
+        grid->setColumnStretch(4, 1);
         v->addWidget(m_groups[g]);
     }
     auto *buttons = new QHBoxLayout;
@@ -61,7 +61,7 @@ FilterPage::FilterPage(QWidget *parent) : QWidget(parent)
 
 void FilterPage::BuildFilterGroups(const FilterGroups &groups)
 {
-    const QFont itemFont = UiFonts::songti(15);
+    const QFont itemFont = UiFonts::songti(14);
     for (int g = 0; g < FilterGroupCount; ++g) {
         if (!groups.groups[g]) continue;
         auto *grid = static_cast<QGridLayout *>(m_groups[g]->layout());
@@ -76,6 +76,7 @@ void FilterPage::BuildFilterGroups(const FilterGroups &groups)
             b->setObjectName(QStringLiteral("%1_%2").arg(m_groups[g]->objectName()).arg(i));
             b->setFont(itemFont);
             b->setFixedHeight(25);
+            b->setMinimumWidth(b->sizeHint().width()); // a caption is never cut
             m_choice->addButton(b, g * 1000 + i);
             grid->addWidget(b, i / 4, i % 4);
         }
