@@ -134,9 +134,8 @@ void ListPage::layoutSlots()
     if (!m_area) return;
     const int n = static_cast<int>(m_slots.size());
     // The page width less a scroll bar, so rows keep their width whether it shows or not.
-    const int W = m_scroll->viewport()->width() > 0
-                      ? m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width()
-                      : 838;
+    // (The scroll area fills the page; the page's own width holds before it was laid out.)
+    const int W = width() - m_scroll->verticalScrollBar()->sizeHint().width();
     int bottom = 0;
     for (int i = 0; i < n; ++i) {
         const Slot &s = m_slots.at(i);
@@ -146,8 +145,8 @@ void ListPage::layoutSlots()
             s.image->setGeometry(0, 0, row.width(), row.height());
             // A caption wider than its row ends in "…"; the whole one is its tooltip.
             const QString caption = m_entries.at(i).Caption;
-            const QString shown =
-                s.label->fontMetrics().elidedText(caption, Qt::ElideRight, row.width() - 100);
+            const QString shown = s.label->fontMetrics().elidedText(caption, Qt::ElideRight,
+                                                                    qMax(row.width() - 100, 100));
             s.label->setText(shown);
             s.label->setToolTip(shown == caption ? QString() : caption);
             s.label->adjustSize();
