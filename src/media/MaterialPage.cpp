@@ -8,6 +8,7 @@
 #include "shell/UiFonts.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -181,7 +182,16 @@ void MaterialPage::ShowPage(int n)
 
 void MaterialPage::fillSlot(Slot &slot, const TDriveTeachInfo *item)
 {
-    if (slot.caption) slot.caption->setText(item ? item->TeachCaption : QString());
+    if (slot.caption) {
+        // A caption that would need a second line under a grid slot takes a smaller font.
+        const QString text = item ? item->TeachCaption : QString();
+        QFont font = UiFonts::songti(15);
+        if (m_layout.slots > 1 &&
+            QFontMetrics(font).horizontalAdvance(text) > slot.caption->width())
+            font.setPixelSize(13);
+        slot.caption->setFont(font);
+        slot.caption->setText(text);
+    }
     if (!slot.content) return;
     slot.content->setToolTip(item ? item->TeachDesc : QString());
     const QString path =

@@ -214,6 +214,8 @@ void render(const QString &dataFolder, QSize size)
         save(&w, u"class-sign-lists"_qs);
         w.learningPages()->openMaterialList(1);
         save(&w, u"class-signs"_qs);
+        w.learningPages()->openMaterialList(2);
+        save(&w, u"class-prohibitions"_qs);
         w.learningPages()->openMaterialList(8);
         save(&w, u"class-markings"_qs);
         w.clickEntry(u"交警手势"_qs);
