@@ -16,11 +16,8 @@ namespace {
 
 QJsonObject chapter(int id, const QString &name, int region = 0)
 {
-    QJsonObject c{{u"id"_qs, id},
-                  {u"mark"_qs, QString::number(id % 100)},
-                  {u"name"_qs, name},
-                  {u"desc"_qs, QString(name + u"说明"_qs)},
-                  {u"shortDesc"_qs, name}};
+    QJsonObject c{{u"id"_qs, id}, {u"mark"_qs, QString::number(id % 100)}, {u"name"_qs, name},
+                  {u"desc"_qs, QString(name + u"说明"_qs)}, {u"shortDesc"_qs, name}};
     if (region) {
         c[u"region"_qs] = region;
         c[u"desc"_qs] = QString(name + u"：地区法规专题"_qs);
@@ -46,15 +43,14 @@ void save(const QJsonObject &o, const QString &path)
 
 QJsonObject question(int id, int chapter, const QString &form, const QString &answer, int options)
 {
-    QJsonObject q{
-        {u"id"_qs, id},
-        {u"chapter"_qs, chapter},
-        {u"form"_qs, form},
-        {u"stem"_qs, QStringLiteral("第%1章试题%2：驾驶机动车“安全”第一吗？").arg(chapter).arg(id)},
-        {u"answer"_qs, answer},
-        {u"explain"_qs, QStringLiteral("试题%1的分析。").arg(id)},
-        {u"difficulty"_qs, 1},
-        {u"topic"_qs, 1}};
+    QJsonObject q{{u"id"_qs, id},
+                  {u"chapter"_qs, chapter},
+                  {u"form"_qs, form},
+                  {u"stem"_qs, QStringLiteral("第%1章试题%2：驾驶机动车“安全”第一吗？").arg(chapter).arg(id)},
+                  {u"answer"_qs, answer},
+                  {u"explain"_qs, QStringLiteral("试题%1的分析。").arg(id)},
+                  {u"difficulty"_qs, 1},
+                  {u"topic"_qs, 1}};
     if (form != u"judge") {
         QJsonArray opts;
         for (int i = 0; i < options; ++i)
@@ -67,10 +63,10 @@ QJsonObject question(int id, int chapter, const QString &form, const QString &an
 Files make()
 {
     Files f;
-    f.chapters = {
-        {u"chapters"_qs, QJsonArray{chapter(101, u"法规"_qs), chapter(103, u"安全行车"_qs),
-                                    chapter(203, u"北京地区法规专题"_qs, 3),
-                                    chapter(309, u"信号辨识"_qs), chapter(310, u"文明驾驶"_qs)}}};
+    f.chapters = {{u"chapters"_qs,
+                   QJsonArray{chapter(101, u"法规"_qs), chapter(103, u"安全行车"_qs),
+                              chapter(203, u"北京地区法规专题"_qs, 3), chapter(309, u"信号辨识"_qs),
+                              chapter(310, u"文明驾驶"_qs)}}};
     QJsonArray rows;
     for (int car = 1; car <= 3; ++car) {
         rows.append(quota(101, 1, car, -1, 1, 1));
@@ -100,8 +96,7 @@ Files make()
     auto add = [&](int chapter, int judges, int singles, int multis) {
         int n = 0;
         for (int i = 0; i < judges; ++i, ++n)
-            qs.append(question(chapter * 10000 + n + 1, chapter, u"judge"_qs,
-                               n % 2 ? u"错"_qs : u"对"_qs));
+            qs.append(question(chapter * 10000 + n + 1, chapter, u"judge"_qs, n % 2 ? u"错"_qs : u"对"_qs));
         for (int i = 0; i < singles; ++i, ++n)
             qs.append(question(chapter * 10000 + n + 1, chapter, u"single"_qs,
                                QString(QChar(u'A' + n % 4))));
@@ -125,7 +120,8 @@ void write(const Files &files, const QString &dir)
     save(files.lookups, dir + u"/lookups.json"_qs);
     save(files.areas, dir + u"/areas.json"_qs);
     save(files.questions, dir + u"/questions/fixture.json"_qs);
-    if (!files.points.isEmpty()) save(files.points, dir + u"/points.json"_qs);
+    if (!files.points.isEmpty())
+        save(files.points, dir + u"/points.json"_qs);
     for (auto it = files.pictures.begin(); it != files.pictures.end(); ++it) {
         QDir(dir).mkpath(u"pictures"_qs);
         QFile f(dir + u"/pictures/"_qs + it.key());
@@ -137,14 +133,16 @@ void write(const Files &files, const QString &dir)
 bool build(const QString &folder, const std::function<void(Files &)> &change, QString *errors)
 {
     Files files = make();
-    if (change) change(files);
+    if (change)
+        change(files);
     QTemporaryDir source;
     write(files, source.path());
     BankCompileOptions options;
     options.sourceDir = source.path();
     options.outFile = QDir(folder).filePath(u"Wendrilbase.mdb"_qs);
     const BankCompileResult result = compileBank(options);
-    if (errors) *errors = result.errors.join(u'\n');
+    if (errors)
+        *errors = result.errors.join(u'\n');
     return result.ok;
 }
 

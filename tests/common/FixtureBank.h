@@ -14,7 +14,7 @@ namespace FixtureBank {
 struct Files
 {
     QJsonObject chapters, quotas, lookups, areas, questions;
-    QJsonObject points;                 // written as points.json when not empty
+    QJsonObject points; // written as points.json when not empty
     QMap<QString, QByteArray> pictures; // file name -> bytes, written into pictures/
 };
 
