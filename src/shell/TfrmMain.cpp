@@ -18,6 +18,7 @@
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
 #include "practice/TheoryMenu.h"
+#include "study/StudyPages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +69,9 @@ const MenuEntry Menu[] = {
     {1, "tb1i", u" 模拟驾驶", nullptr, false, false},
     {1, "tb1l", u" 学车游戏", "tsMainPage"},
     {1, "tb1m", u" 学车视频", "tsMainPage"},
+    {1, "tb1n", u" 学习统计", "tsProgress"},
+    {1, "tb1o", u" 今日复习"},
+    {1, "tb1p", u" 我的收藏"},
     {2, "tb2a", u" 交通法规", "tsList"},
     {2, "tb2b", u" 交通标志", "tsList"},
     {2, "tb2c", u" 交警手势", "tsShowImage"},
@@ -224,6 +228,8 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         showPage(page(QStringLiteral("tsMainPage")));
         OpenNamedURL(QStringLiteral("VideoTeachURL"));
     });
+
+    StudyPages::install(*this);
 
     // Chapter and special practice, the list page and the driving class.
     m_learningPages = new LearningPages(*this);
