@@ -2,6 +2,7 @@
 
 #include "HeaderPanel.h"
 #include "KeyboardSetPage.h"
+#include "LearningPages.h"
 #include "MenuColumn.h"
 #include "SectionButton.h"
 #include "UiFonts.h"
@@ -280,6 +281,9 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(&m_context, &AppContext::idle, this, [this] {
         if (m_quitConfirmed) close();
     });
+
+    // Chapter and special practice, the list page and the driving class.
+    m_learningPages = new LearningPages(*this);
 
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);

@@ -14,6 +14,7 @@ class GradeQueryPage;
 class ExamRun;
 class HeaderPanel;
 class KeyboardSetPage;
+class LearningPages;
 class MenuColumn;
 class MockExam;
 class PracticePage;
@@ -60,6 +61,7 @@ public:
     KeyboardSetPage *keyboardSetPage() const { return m_keyboardSetPage; }
     EmpInfoPage *empInfoPage() const { return m_empInfoPage; }
     GradeQueryPage *gradeQueryPage() const { return m_gradeQueryPage; }
+    LearningPages *learningPages() const { return m_learningPages; }
     void showPage(QWidget *page);
 
     // Shows the header section of that name with its left menu and first page.
@@ -117,4 +119,5 @@ private:
     QPointer<QWidget> m_simulation; // the simulation exam window while it is open
     EmpInfoPage *m_empInfoPage = nullptr;
     GradeQueryPage *m_gradeQueryPage = nullptr;
+    LearningPages *m_learningPages = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "shell/HeaderPanel.h"
 #include "shell/KeyRowsPanel.h"
 #include "shell/KeyboardSetPage.h"
+#include "shell/LearningPages.h"
 #include "shell/SectionButton.h"
 #include "shell/TfrmKeyboardSet.h"
 #include "shell/TfrmMain.h"
@@ -44,6 +45,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -439,6 +441,32 @@ void render(const QString &dataFolder, QSize size)
         save(&w, u"favourites"_qs);
         w.clickEntry(u"题库选择"_qs);
 
+        // Chapter and special practice, the driving class.
+        w.clickEntry(u"章节练习"_qs);
+        save(&w, u"chapter-list"_qs);
+        w.clickEntry(u"强化练习"_qs);
+        if (auto *item = w.findChild<QRadioButton *>(u"rgSubHardEasy_0"_qs)) item->setChecked(true);
+        save(&w, u"special-practice"_qs);
+        w.ShowSection(u"驾考课堂"_qs);
+        save(&w, u"class-rules"_qs);
+        w.clickEntry(u"交通标志"_qs);
+        save(&w, u"class-sign-lists"_qs);
+        w.learningPages()->openMaterialList(1);
+        save(&w, u"class-signs"_qs);
+        w.learningPages()->openMaterialList(2);
+        save(&w, u"class-prohibitions"_qs);
+        w.learningPages()->openMaterialList(8);
+        save(&w, u"class-markings"_qs);
+        w.clickEntry(u"交警手势"_qs);
+        save(&w, u"class-gestures"_qs);
+        w.clickEntry(u"事故图解"_qs);
+        save(&w, u"class-accidents"_qs);
+        w.clickEntry(u"交通法规"_qs);
+        w.learningPages()->openMaterialList(35); // as a click on its row does
+        save(&w, u"class-text"_qs);
+        w.clickEntry(u"仪表图解"_qs);
+        save(&w, u"class-dashboard"_qs);
+
         renderSimulation(w, ctx, size);
         renderRecords(w, ctx);
 
@@ -562,7 +590,8 @@ int main(int argc, char *argv[])
                           QFile::ReadOwner | QFile::WriteOwner);
     if (!question.isEmpty()) {
         if (db.isEmpty() || !renderQuestion(data.path(), question.toInt())) return 1;
-    } else if (db.isEmpty() && !FixtureBank::build(data.path(), realisticChapter, &errors)) {
+    } else if (db.isEmpty() && (!FixtureBank::build(data.path(), realisticChapter, &errors) ||
+                                !FixtureBank::addCatalogue(data.path(), &errors))) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;
     }
