@@ -352,7 +352,7 @@ void TfrmMockExam::btnMockExamLoginClick()
     m_pnlMockExamLogin->hide();
     m_pnlMockExam->show();
     // The Enter that pressed "确 定" is no stroke of the exam panel.
-    m_pressedKeys.clear();
+    m_keyStrokes.clear();
     showPhoto();
     startExam();
 }
@@ -666,22 +666,7 @@ bool TfrmMockExam::eventFilter(QObject *watched, QEvent *event)
         goToQuestion(watched->property("tag").toInt());
         return true;
     }
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
-        // A key acts only when this window saw its press and its release: the Enter that
-        // answered a box is released here but was pressed there.
-        if (static_cast<QWidget *>(watched)->window() != this) {
-            m_pressedKeys.clear();
-            return QWidget::eventFilter(watched, event);
-        }
-        auto *e = static_cast<QKeyEvent *>(event);
-        const int key = KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
-        if (e->isAutoRepeat() || key == 0) return QWidget::eventFilter(watched, event);
-        if (type == QEvent::KeyPress) {
-            m_pressedKeys.insert(key);
-        } else if (m_pressedKeys.remove(key) && FormKeyUp(key)) {
-            return true;
-        }
-    }
+    if (const int key = m_keyStrokes.take(watched, event, this); key && FormKeyUp(key)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

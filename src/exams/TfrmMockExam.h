@@ -7,6 +7,7 @@
 
 #include "TfrmAswerHint.h"
 #include "TfrmConfirmRefer.h"
+#include "practice/KeyStrokes.h"
 
 class AppContext;
 class ExamRun;
@@ -93,7 +94,7 @@ private:
     bool m_examRunning = false;
     bool m_failWarningShown = false;
     bool m_quitWithoutAsking = false;
-    QSet<int> m_pressedKeys;
+    KeyStrokes m_keyStrokes;
     QPointer<TfrmConfirmRefer> m_confirm;
     QPointer<TfrmAswerHint> m_hint;
 

@@ -18,6 +18,7 @@
 #include "media/SkinPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/KeyMap.h"
+#include "practice/KeyStrokes.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
 #include "practice/QuestionPanel.h"
@@ -488,24 +489,8 @@ void TfrmMain::OpenNamedURL(const QString &name)
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window previews every key released inside it, as the page's answer keys need. A key
-    // acts only when its press came to this window too: the Enter that answered a message
-    // box is released here but was pressed there.
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() != this)
-        m_pressedKeys.clear(); // a key another window saw is no longer a stroke of this one
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this) {
-        auto *e = static_cast<QKeyEvent *>(event);
-        const int key = KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
-        if (e->isAutoRepeat() || key == 0) return QWidget::eventFilter(watched, event);
-        if (type == QEvent::KeyPress) {
-            m_pressedKeys.insert(key);
-        } else if (m_pressedKeys.remove(key) && FormKeyUp(key)) {
-            return true;
-        }
-    }
+    // The window previews every key released inside it, as the page's answer keys need.
+    if (const int key = m_keyStrokes.take(watched, event, this); key && FormKeyUp(key)) return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include "practice/KeyStrokes.h"
+
 #include <functional>
 
 class AppContext;
@@ -109,7 +111,7 @@ private:
     MenuColumn *m_menus[3] = {};
     QHash<QString, std::function<void()>> m_menuActions;
     QHash<QString, std::function<bool()>> m_menuGuards;
-    QSet<int> m_pressedKeys; // keys pressed inside this window and not yet released
+    KeyStrokes m_keyStrokes;
     TheoryMenu *m_theoryMenu = nullptr;
     ExamRun *m_examRun = nullptr;
     MockExam *m_mockExam = nullptr;
