@@ -43,8 +43,11 @@ bool SingleInstance::acquire()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().trimmed() == "quit")
+                const QByteArray command = s->readAll().trimmed();
+                if (command == "quit")
                     Q_EMIT quitRequested();
+                else if (command == "show")
+                    Q_EMIT showRequested();
                 s->disconnectFromServer();
             });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -56,11 +59,21 @@ bool SingleInstance::acquire()
 
 bool SingleInstance::sendQuit()
 {
+    return send("quit");
+}
+
+bool SingleInstance::sendShow()
+{
+    return send("show");
+}
+
+bool SingleInstance::send(const QByteArray &command)
+{
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(1000))
         return false;
-    socket.write("quit\n");
+    socket.write(command + '\n');
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     return true;

@@ -1,0 +1,225 @@
+#include "SchoolManagePage.h"
+
+#include "CommandText.h"
+#include "Remote.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/MessageBox.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Column
+{
+    const char *field;
+    const char16_t *title;
+    int width;
+};
+
+const Column Columns[] = {
+    {"Num", u"序号", 40},           {"EmpName", u"姓名", 60},
+    {"EmpID", u"证件号码", 150},    {"EmpSex", u"性别", 40},
+    {"EmpMobile", u"手机号码", 90}, {"EmpAge", u"年龄", 40},
+    {"SubRemark1", u"科目一【95/90】", 110}, {"SubRemark4", u"科目四【95/90】", 110},
+};
+
+QLabel *label(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+} // namespace
+
+SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_edtEmpIDB(new QLineEdit(this)),
+      m_edtEmpNameB(new QLineEdit(this)), m_dtpStartDateB(new QDateEdit(this)),
+      m_dtpEndDateB(new QDateEdit(this)), m_btnDeleteGradeB(new QPushButton(this)),
+      m_dbgGradeDataB(new QTableWidget(this))
+{
+    setObjectName(QStringLiteral("tsSchoolManage"));
+    setWindowTitle(QStringLiteral("驾校后台"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#tsSchoolManage { background: #ffffff; }"
+                                 "#pnlFilterB { background: #eef5fd; border-bottom: 1px solid "
+                                 "#9bb4d3; }"));
+
+    auto *filter = new QWidget(this);
+    filter->setObjectName(QStringLiteral("pnlFilterB"));
+    filter->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(filter);
+    row->setContentsMargins(10, 8, 10, 8);
+    m_edtEmpIDB->setObjectName(QStringLiteral("edtEmpIDB"));
+    m_edtEmpIDB->setFixedWidth(170);
+    m_edtEmpNameB->setObjectName(QStringLiteral("edtEmpNameB"));
+    m_edtEmpNameB->setFixedWidth(80);
+    for (QDateEdit *d : {m_dtpStartDateB, m_dtpEndDateB}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    m_dtpStartDateB->setObjectName(QStringLiteral("dtpStartDateB"));
+    m_dtpEndDateB->setObjectName(QStringLiteral("dtpEndDateB"));
+    auto *query = new QPushButton(QStringLiteral("刷 新"), filter);
+    query->setObjectName(QStringLiteral("btnQueryGradeB"));
+    connect(query, &QPushButton::clicked, this, &SchoolManagePage::btnQueryGradeBClick);
+    m_btnDeleteGradeB->setObjectName(QStringLiteral("btnDeleteGradeB"));
+    m_btnDeleteGradeB->setText(QStringLiteral("删 除"));
+    connect(m_btnDeleteGradeB, &QPushButton::clicked, this,
+            &SchoolManagePage::btnDeleteGradeBClick);
+    row->addWidget(label("lblEmpIDB", QStringLiteral("身份证号"), filter));
+    row->addWidget(m_edtEmpIDB);
+    row->addSpacing(8);
+    row->addWidget(label("lblEmpoNameB", QStringLiteral("姓名"), filter));
+    row->addWidget(m_edtEmpNameB);
+    row->addSpacing(8);
+    row->addWidget(label("lblReferGradeB", QStringLiteral("上传时间"), filter));
+    row->addWidget(m_dtpStartDateB);
+    row->addWidget(label("lblToB", QStringLiteral("到"), filter));
+    row->addWidget(m_dtpEndDateB);
+    row->addSpacing(8);
+    row->addWidget(query);
+    row->addWidget(m_btnDeleteGradeB);
+    // TODO: log out, reset a learner's key and remove a learner, once the server offers them.
+    row->addStretch(1);
+
+    m_dbgGradeDataB->setObjectName(QStringLiteral("dbgGradeDataB"));
+    m_dbgGradeDataB->setColumnCount(static_cast<int>(std::size(Columns)));
+    QStringList titles;
+    for (int c = 0; c < static_cast<int>(std::size(Columns)); ++c) {
+        titles << QString::fromUtf16(Columns[c].title);
+        m_dbgGradeDataB->setColumnWidth(c, Columns[c].width);
+    }
+    m_dbgGradeDataB->setHorizontalHeaderLabels(titles);
+    m_dbgGradeDataB->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_dbgGradeDataB->horizontalHeader()->setStretchLastSection(true);
+    m_dbgGradeDataB->verticalHeader()->hide();
+    m_dbgGradeDataB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dbgGradeDataB->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dbgGradeDataB->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dbgGradeDataB->setAlternatingRowColors(true);
+    connect(m_dbgGradeDataB, &QTableWidget::currentCellChanged, this,
+            &SchoolManagePage::cdsGradeBAfterScroll);
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(filter);
+    v->addWidget(m_dbgGradeDataB, 1);
+    cdsGradeBAfterScroll();
+}
+
+void SchoolManagePage::startPeriod()
+{
+    const QDate today = Clock::now().date();
+    m_dtpStartDateB->setDate(today.addMonths(-1)); // the month's last day when the day is missing
+    m_dtpEndDateB->setDate(today);
+    enter();
+}
+
+void SchoolManagePage::enter()
+{
+    m_cdsGradeB.close();
+    showRows();
+}
+
+void SchoolManagePage::showRows()
+{
+    m_dbgGradeDataB->clearContents();
+    m_dbgGradeDataB->setRowCount(m_cdsGradeB.isOpen() ? m_cdsGradeB.recordCount() : 0);
+    if (m_cdsGradeB.isOpen()) {
+        int r = 0;
+        for (m_cdsGradeB.first(); !m_cdsGradeB.eof(); m_cdsGradeB.next(), ++r) {
+            for (int c = 0; c < static_cast<int>(std::size(Columns)); ++c) {
+                auto *item = new QTableWidgetItem(
+                    m_cdsGradeB.asText(QString::fromLatin1(Columns[c].field)));
+                item->setTextAlignment(Qt::AlignCenter);
+                m_dbgGradeDataB->setItem(r, c, item);
+            }
+        }
+        m_cdsGradeB.first();
+        if (r > 0) m_dbgGradeDataB->setCurrentCell(0, 0);
+    }
+    cdsGradeBAfterScroll();
+}
+
+void SchoolManagePage::cdsGradeBAfterScroll()
+{
+    m_btnDeleteGradeB->setEnabled(m_cdsGradeB.isOpen() && m_cdsGradeB.recordCount() > 0);
+}
+
+bool SchoolManagePage::sessionEnded(const TClientDataSet &reply)
+{
+    const QString why = reply.lastError();
+    if (why != u"not signed in" && why != u"school not signed in") return false;
+    m_ctx.SchoolInfo = {};
+    SetSessionToken({});
+    m_cdsGradeB.close();
+    showRows();
+    MessageBox::warning(QStringLiteral("驾校登陆已失效，请重新登陆！"), this);
+    Q_EMIT loginWanted();
+    return true;
+}
+
+void SchoolManagePage::btnQueryGradeBClick()
+{
+    const QString from =
+        m_dtpStartDateB->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString to =
+        m_dtpEndDateB->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    TClientDataSet reply;
+    const QString command = CommandText::build(
+        QStringLiteral("proc_Select_SchoolEmpGrade"),
+        {m_edtEmpIDB->text(), m_edtEmpNameB->text(), from, to, qint64(0),
+         m_ctx.SchoolInfo.SchoolName});
+    if (ExecRemote(reply, command, QStringLiteral("open"), false)) {
+        m_cdsGradeB = reply;
+        m_queriedFrom = from;
+        m_queriedTo = to;
+        showRows();
+        return;
+    }
+    if (reply.lastError().isEmpty()) {
+        // The server cannot be reached: the rows on show stay.
+        MessageBox::error(ConnectFailedText, this);
+        return;
+    }
+    if (sessionEnded(reply)) return;
+    MessageBox::error(CommandFailedText, this);
+    m_cdsGradeB.close();
+    showRows();
+}
+
+void SchoolManagePage::btnDeleteGradeBClick()
+{
+    const int row = m_dbgGradeDataB->currentRow();
+    if (!m_cdsGradeB.isOpen() || m_cdsGradeB.recordCount() == 0 || row < 0) return;
+    m_cdsGradeB.first();
+    for (int i = 0; i < row; ++i)
+        m_cdsGradeB.next();
+    const QString name = m_cdsGradeB.asText(QStringLiteral("EmpName"));
+    const QString id = m_cdsGradeB.asText(QStringLiteral("EmpID"));
+    if (!MessageBox::question(QStringLiteral("是否要删除以下学员所有成绩：\n姓名：") + name +
+                                  QStringLiteral("\n身份证号：") + id,
+                              this))
+        return;
+    // The period of the rows on show, not what the pickers say now.
+    TClientDataSet reply;
+    const QString command = CommandText::build(QStringLiteral("proc_Delete_SchoolEmpGrade"),
+                                               {id, name, m_queriedFrom, m_queriedTo});
+    if (ExecRemote(reply, command, QStringLiteral("Execute"), false)) {
+        MessageBox::warning(QStringLiteral("成绩删除成功！"), this);
+        btnQueryGradeBClick();
+        return;
+    }
+    if (sessionEnded(reply)) return;
+    MessageBox::information(QStringLiteral("成绩删除失败！"), this);
+}
