@@ -176,15 +176,16 @@ private Q_SLOTS:
         QTest::addColumn<Outcome>("asked");
         QTest::newRow("V9.26") << u"V9.26"_qs << true << Outcome::OfferNewer << Outcome::OfferNewer;
         QTest::newRow("V10.0") << u"V10.0"_qs << true << Outcome::OfferNewer << Outcome::OfferNewer;
-        QTest::newRow("V9.3 is older") << u"V9.3"_qs << true << Outcome::Nothing << Outcome::UpToDate;
+        QTest::newRow("V9.3 is older")
+            << u"V9.3"_qs << true << Outcome::Nothing << Outcome::UpToDate;
         QTest::newRow("same") << u"V9.25"_qs << true << Outcome::Nothing << Outcome::UpToDate;
-        QTest::newRow("same, more zeros") << u"v9.25.0"_qs << true << Outcome::Nothing
-                                          << Outcome::UpToDate;
+        QTest::newRow("same, more zeros")
+            << u"v9.25.0"_qs << true << Outcome::Nothing << Outcome::UpToDate;
         QTest::newRow("older") << u"V8.99"_qs << true << Outcome::Nothing << Outcome::UpToDate;
         QTest::newRow("no row") << QString() << true << Outcome::Nothing << Outcome::UpToDate;
         QTest::newRow("no number") << u"new"_qs << true << Outcome::Nothing << Outcome::UpToDate;
-        QTest::newRow("no network") << QString() << false << Outcome::Nothing
-                                    << Outcome::OpenUpdatePage;
+        QTest::newRow("no network")
+            << QString() << false << Outcome::Nothing << Outcome::OpenUpdatePage;
     }
     void versionsCompareByNumbers()
     {
@@ -206,7 +207,8 @@ private Q_SLOTS:
         QVERIFY(setUrl(u"SoftUpdateURL"_qs, u"https://dl.example/two"_qs));
         m.w->OpenNamedURL(u"SoftUpdateURL"_qs);
         settle(m);
-        QCOMPARE(g_opened, (QStringList{u"https://dl.example/one"_qs, u"https://dl.example/one"_qs}));
+        QCOMPARE(g_opened,
+                 (QStringList{u"https://dl.example/one"_qs, u"https://dl.example/one"_qs}));
         QCOMPARE(m.ctx->URLInfo.get(u"SoftUpdateURL"_qs), u"https://dl.example/one"_qs);
 
         // An address the server does not have, then the server down: "没有联网！", nothing kept.
@@ -303,8 +305,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("newer") << u"V10.0"_qs
                                << QStringList{u"question:发现本软件有新版本，是否下载新版本！"_qs};
-        QTest::newRow("same") << u"V9.25"_qs << QStringList{u"information:本软件已经是最新版本！"_qs};
-        QTest::newRow("older") << u"V9.3"_qs << QStringList{u"information:本软件已经是最新版本！"_qs};
+        QTest::newRow("same") << u"V9.25"_qs
+                              << QStringList{u"information:本软件已经是最新版本！"_qs};
+        QTest::newRow("older") << u"V9.3"_qs
+                               << QStringList{u"information:本软件已经是最新版本！"_qs};
     }
     void askedVersionCheck()
     {
@@ -320,8 +324,8 @@ private Q_SLOTS:
         settle(m);
         settle(m);
         QTEST(boxes(), "shown");
-        QCOMPARE(g_opened, version == u"V10.0" ? QStringList{u"https://dl.example/new"_qs}
-                                               : QStringList());
+        QCOMPARE(g_opened,
+                 version == u"V10.0" ? QStringList{u"https://dl.example/new"_qs} : QStringList());
     }
 
     void theStartUpQuestionWaitsForTheExam()
@@ -408,15 +412,15 @@ private Q_SLOTS:
         // One learner with a grade uploaded 40 days ago and one uploaded yesterday.
         auto upload = [](int daysAgo) {
             TClientDataSet cds;
-            const QString when = QDateTime::currentDateTime().addDays(-daysAgo).toString(
-                u"yyyy-MM-dd HH:mm:ss"_qs);
-            return ExecRemote(cds,
-                              CommandText::build(u"proc_Insert_SchoolEmpGrade"_qs,
-                                                 {QString(), u"110101200001011234"_qs, u"张三"_qs,
-                                                  u"男"_qs, u"13800000000"_qs, qint64(20),
-                                                  u"某路"_qs, QString(), School, u"科目一"_qs,
-                                                  qint64(1200), qint64(96), when}),
-                              u"Execute"_qs, false);
+            const QString when =
+                QDateTime::currentDateTime().addDays(-daysAgo).toString(u"yyyy-MM-dd HH:mm:ss"_qs);
+            return ExecRemote(
+                cds,
+                CommandText::build(u"proc_Insert_SchoolEmpGrade"_qs,
+                                   {QString(), u"110101200001011234"_qs, u"张三"_qs, u"男"_qs,
+                                    u"13800000000"_qs, qint64(20), u"某路"_qs, QString(), School,
+                                    u"科目一"_qs, qint64(1200), qint64(96), when}),
+                u"Execute"_qs, false);
         };
         MainWindow m;
         start(m);
@@ -444,9 +448,10 @@ private Q_SLOTS:
         page->dtpStartDateB()->setDate(QDate::currentDate().addDays(-60));
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         m.click(u"btnDeleteGradeB"_qs);
-        QCOMPARE(boxes(), (QStringList{u"question:是否要删除以下学员所有成绩：\n姓名：张三\n身份证号："
-                                       "110101200001011234"_qs,
-                                       u"warning:成绩删除成功！"_qs}));
+        QCOMPARE(boxes(),
+                 (QStringList{u"question:是否要删除以下学员所有成绩：\n姓名：张三\n身份证号："
+                              "110101200001011234"_qs,
+                              u"warning:成绩删除成功！"_qs}));
         QCOMPARE(page->dbgGradeDataB()->rowCount(), 1); // the older grade is still there
         QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade"_qs), 1);
 
@@ -480,8 +485,9 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction *a : tray->pmIcon()->actions())
             if (!a->isSeparator()) captions << a->text();
-        QCOMPARE(captions, (QStringList{u"显示主窗体(&S)"_qs, u"键盘设置(&K)"_qs, u"意见反馈(&O)"_qs,
-                                        u"软件更新(&U)"_qs, u"Tolvane网(&T)"_qs, u"退出系统(&Q)"_qs}));
+        QCOMPARE(captions,
+                 (QStringList{u"显示主窗体(&S)"_qs, u"键盘设置(&K)"_qs, u"意见反馈(&O)"_qs,
+                              u"软件更新(&U)"_qs, u"Tolvane网(&T)"_qs, u"退出系统(&Q)"_qs}));
         // Without a tray (offscreen) the menu hangs from the header's button.
         QCOMPARE(tray->icon() == nullptr, !QSystemTrayIcon::isSystemTrayAvailable());
         if (!tray->icon()) {

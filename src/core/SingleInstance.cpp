@@ -8,17 +8,14 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
-    if (m_lock)
-        m_lock->unlock();
+    if (m_server) m_server->close();
+    if (m_lock) m_lock->unlock();
 }
 
 QString SingleInstance::runtimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
+    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime;
     return QDir::tempPath();
 }
 
@@ -71,8 +68,7 @@ bool SingleInstance::send(const QByteArray &command)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(1000))
-        return false;
+    if (!socket.waitForConnected(1000)) return false;
     socket.write(command + '\n');
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();

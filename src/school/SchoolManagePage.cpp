@@ -25,10 +25,14 @@ struct Column
 };
 
 const Column Columns[] = {
-    {"Num", u"序号", 40},           {"EmpName", u"姓名", 60},
-    {"EmpID", u"证件号码", 150},    {"EmpSex", u"性别", 40},
-    {"EmpMobile", u"手机号码", 90}, {"EmpAge", u"年龄", 40},
-    {"SubRemark1", u"科目一【95/90】", 110}, {"SubRemark4", u"科目四【95/90】", 110},
+    {"Num", u"序号", 40},
+    {"EmpName", u"姓名", 60},
+    {"EmpID", u"证件号码", 150},
+    {"EmpSex", u"性别", 40},
+    {"EmpMobile", u"手机号码", 90},
+    {"EmpAge", u"年龄", 40},
+    {"SubRemark1", u"科目一【95/90】", 110},
+    {"SubRemark4", u"科目四【95/90】", 110},
 };
 
 QLabel *label(const char *name, const QString &text, QWidget *parent)
@@ -139,8 +143,8 @@ void SchoolManagePage::showRows()
         int r = 0;
         for (m_cdsGradeB.first(); !m_cdsGradeB.eof(); m_cdsGradeB.next(), ++r) {
             for (int c = 0; c < static_cast<int>(std::size(Columns)); ++c) {
-                auto *item = new QTableWidgetItem(
-                    m_cdsGradeB.asText(QString::fromLatin1(Columns[c].field)));
+                auto *item =
+                    new QTableWidgetItem(m_cdsGradeB.asText(QString::fromLatin1(Columns[c].field)));
                 item->setTextAlignment(Qt::AlignCenter);
                 m_dbgGradeDataB->setItem(r, c, item);
             }
@@ -171,15 +175,14 @@ bool SchoolManagePage::sessionEnded(const TClientDataSet &reply)
 
 void SchoolManagePage::btnQueryGradeBClick()
 {
-    const QString from =
-        m_dtpStartDateB->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString from = m_dtpStartDateB->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(" 00:00:00");
     const QString to =
         m_dtpEndDateB->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
     TClientDataSet reply;
-    const QString command = CommandText::build(
-        QStringLiteral("proc_Select_SchoolEmpGrade"),
-        {m_edtEmpIDB->text(), m_edtEmpNameB->text(), from, to, qint64(0),
-         m_ctx.SchoolInfo.SchoolName});
+    const QString command = CommandText::build(QStringLiteral("proc_Select_SchoolEmpGrade"),
+                                               {m_edtEmpIDB->text(), m_edtEmpNameB->text(), from,
+                                                to, qint64(0), m_ctx.SchoolInfo.SchoolName});
     if (ExecRemote(reply, command, QStringLiteral("open"), false)) {
         m_cdsGradeB = reply;
         m_queriedFrom = from;

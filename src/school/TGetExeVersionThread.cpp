@@ -4,8 +4,7 @@
 #include "Remote.h"
 #include "WebAddress.h"
 
-TGetExeVersionThread::TGetExeVersionThread(int mode, QObject *parent)
-    : QThread(parent), Mode(mode)
+TGetExeVersionThread::TGetExeVersionThread(int mode, QObject *parent) : QThread(parent), Mode(mode)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -22,8 +21,9 @@ TGetExeVersionThread::Outcome TGetExeVersionThread::judge(int mode, bool called,
 TGetExeVersionThread::Outcome TGetExeVersionThread::check(int mode)
 {
     TClientDataSet cds;
-    const bool called = ExecRemote(cds, CommandText::build(QStringLiteral("proc_Select_ExeVersion"), {}),
-                                   QStringLiteral("Active"), false);
+    const bool called =
+        ExecRemote(cds, CommandText::build(QStringLiteral("proc_Select_ExeVersion"), {}),
+                   QStringLiteral("Active"), false);
     const QString version =
         called && cds.recordCount() > 0 ? cds.asText(QStringLiteral("InfoContent")) : QString();
     return judge(mode, called, version);

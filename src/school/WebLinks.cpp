@@ -95,6 +95,7 @@ void WebLinks::addressFound(const QString &name, const QString &address, quint64
 
 void WebLinks::ShowWebPage(bool display, const QString &address)
 {
+    if (!m_wbMainPage || !m_imgMainPage) return; // the home page was replaced
     if (!display) {
         m_wbMainPage->hide();
         m_imgMainPage->show();
@@ -155,7 +156,8 @@ void WebLinks::questionTimerTimeout()
 
 void WebLinks::askForDownload()
 {
-    if (MessageBox::question(NewVersionText, m_owner)) OpenNamedURL(QStringLiteral("SoftUpdateURL"));
+    if (MessageBox::question(NewVersionText, m_owner))
+        OpenNamedURL(QStringLiteral("SoftUpdateURL"));
 }
 
 bool WebLinks::openProductSite()

@@ -71,8 +71,8 @@ private:
     void later(std::function<void()> call);
 
     AppContext &m_context;
-    WebPane *m_wbMainPage;
-    QWidget *m_imgMainPage;
+    QPointer<WebPane> m_wbMainPage;
+    QPointer<QWidget> m_imgMainPage;
     QWidget *m_owner;
     bool m_started = false;
     QList<std::function<void()>> m_waiting;

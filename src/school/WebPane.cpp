@@ -32,7 +32,8 @@ void WebPane::setPluginPath(const QString &path)
 QString WebPane::pluginPath()
 {
     if (!customPath().isEmpty()) return customPath();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libWendrilWebView.so"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("libWendrilWebView.so"));
 }
 
 void WebPane::prepareEnvironment()

@@ -26,8 +26,8 @@
 #include "school/WebPane.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStackedWidget>

@@ -13,9 +13,9 @@ const struct
     const char *name;
     const char16_t *caption;
 } Items[] = {
-    {"miShowMainForm", u"显示主窗体(&S)"}, {"miKeyBoardSet", u"键盘设置(&K)"},
+    {"miShowMainForm", u"显示主窗体(&S)"},  {"miKeyBoardSet", u"键盘设置(&K)"},
     {"miOpinionFeedback", u"意见反馈(&O)"}, {"miSoftUpdate", u"软件更新(&U)"},
-    {"miTogether", u"Tolvane网(&T)"},      {"miQuit", u"退出系统(&Q)"},
+    {"miTogether", u"Tolvane网(&T)"},       {"miQuit", u"退出系统(&Q)"},
 };
 } // namespace
 
@@ -49,10 +49,9 @@ TrayMenu::TrayMenu(QWidget *header, QObject *parent) : QObject(parent), m_menu(n
     m_button->setAutoRaise(true);
     m_button->setPopupMode(QToolButton::InstantPopup);
     m_button->setMenu(m_menu);
-    m_button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 3px; }"
-        "QToolButton:hover { background: rgba(255,255,255,60); }"
-        "QToolButton::menu-indicator { image: none; }"));
+    m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 3px; }"
+                                           "QToolButton:hover { background: rgba(255,255,255,60); }"
+                                           "QToolButton::menu-indicator { image: none; }"));
 }
 
 TrayMenu::~TrayMenu()
