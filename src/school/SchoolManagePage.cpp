@@ -151,6 +151,12 @@ void SchoolManagePage::showRows()
         }
         m_cdsGradeB.first();
         if (r > 0) m_dbgGradeDataB->setCurrentCell(0, 0);
+        // A column is never narrower than its texts (a mobile number in the window's font).
+        for (int c = 0; c < static_cast<int>(std::size(Columns)); ++c) {
+            m_dbgGradeDataB->resizeColumnToContents(c);
+            if (m_dbgGradeDataB->columnWidth(c) < Columns[c].width)
+                m_dbgGradeDataB->setColumnWidth(c, Columns[c].width);
+        }
     }
     cdsGradeBAfterScroll();
 }

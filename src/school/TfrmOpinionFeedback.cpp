@@ -22,6 +22,13 @@ TfrmOpinionFeedback::TfrmOpinionFeedback(AppContext &context, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(UiFonts::songti(14));
     setFixedSize(420, 320);
+    setStyleSheet(QStringLiteral(
+        "TfrmOpinionFeedback { background: #f3f8fe; }"
+        "QLineEdit, QPlainTextEdit { background: #ffffff; border: 1px solid #9bb4d3; }"
+        "QPushButton { border: 1px solid #7fa6d6; border-radius: 4px; padding: 5px 18px; "
+        "color: #0c3566; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
+        "stop:1 #d5e5f8); }"
+        "QPushButton:hover { border-color: #2f78c8; }"));
 
     auto *lblTitle = new QLabel(QStringLiteral("标题"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));

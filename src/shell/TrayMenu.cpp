@@ -1,6 +1,7 @@
 #include "TrayMenu.h"
 
 #include "AppIcon.h"
+#include "UiFonts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -22,6 +23,8 @@ const struct
 TrayMenu::TrayMenu(QWidget *header, QObject *parent) : QObject(parent), m_menu(new QMenu(header))
 {
     m_menu->setObjectName(QStringLiteral("pmIcon"));
+    m_menu->setFont(UiFonts::songti(14));
+    m_menu->setMinimumWidth(170);
     for (const auto &i : Items) {
         if (QLatin1String(i.name) == u"miQuit") m_menu->addSeparator();
         QAction *a = m_menu->addAction(QString::fromUtf16(i.caption));
