@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
   qt6-image-formats-plugins libgl-dev libsqlite3-dev libsodium-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do
