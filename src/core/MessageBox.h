@@ -13,8 +13,19 @@ class QObject;
 // Calls from other threads are handed to the GUI thread and never block the caller.
 namespace MessageBox {
 
-enum class Kind { Information, Warning, Error, Question };
-enum class Answer { Ok, Yes, No };
+enum class Kind
+{
+    Information,
+    Warning,
+    Error,
+    Question
+};
+enum class Answer
+{
+    Ok,
+    Yes,
+    No
+};
 
 struct Shown
 {
@@ -48,6 +59,8 @@ void setQuestionHook(std::function<void(const QString &text)> hook);
 QList<Shown> takeShown();
 // The texts of takeShown(), in order.
 QStringList takeShownTexts();
+// Drops the recorded boxes with that text (a box a test expects and does not look at).
+void forgetShown(const QString &text);
 
 // The same seam for a whole process (used when tests start the real program): when the
 // environment names WENDRIL_MESSAGEBOX_LOG, every box is appended to that file as

@@ -44,7 +44,9 @@ double sinceProcessStart()
 
 long peakKiB()
 {
-    struct rusage ru{};
+    struct rusage ru
+    {
+    };
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
 }

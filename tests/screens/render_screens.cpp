@@ -3,50 +3,50 @@
 // build folder:  bin/render_screens [folder]   (default: the build folder's "screens")
 // With --db FILE the screens are drawn over a copy of that database instead; with
 // --question ID as well, only that question is drawn (question-ID-<size>.png, answer shown).
-#include "exams/MockExam.h"
-#include "exams/TfrmExamResult.h"
 #include "common/FixtureBank.h"
+#include "common/HubFixture.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "core/Query.h"
+#include "exams/MockExam.h"
+#include "exams/TfrmExamResult.h"
 #include "practice/PracticePage.h"
 #include "practice/SubListGrid.h"
 #include "practice/TheoryMenu.h"
-#include "shell/HeaderPanel.h"
-#include "shell/KeyRowsPanel.h"
-#include "shell/KeyboardSetPage.h"
-#include "shell/SectionButton.h"
-#include "shell/TfrmKeyboardSet.h"
-#include "shell/TfrmMain.h"
-#include "shell/UiFonts.h"
-#include "shell/TrayMenu.h"
 #include "school/CommandText.h"
 #include "school/Remote.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"
 #include "school/TfrmOpinionFeedback.h"
 #include "school/WebPane.h"
-#include "common/HubFixture.h"
+#include "shell/HeaderPanel.h"
+#include "shell/KeyRowsPanel.h"
+#include "shell/KeyboardSetPage.h"
+#include "shell/SectionButton.h"
+#include "shell/TfrmKeyboardSet.h"
+#include "shell/TfrmMain.h"
+#include "shell/TrayMenu.h"
+#include "shell/UiFonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QToolButton>
-#include <QDir>
-#include <QJsonArray>
-#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -145,14 +145,17 @@ class PageServer : public QTcpServer
 public:
     PageServer()
     {
-        const QByteArray html = QStringLiteral(
-            "<html><head><meta charset='utf-8'></head><body style='margin:0;font-family:sans-serif;"
-            "background:linear-gradient(#e8f2fd,#ffffff)'><div style='padding:30px 40px'>"
-            "<h1 style='color:#14569f'>文德驾考门户</h1><p style='font-size:18px'>"
-            "本周开放预约：科目一、科目四理论考试。请提前在驾校报名处确认考试时间。</p>"
-            "<ul style='font-size:16px;line-height:1.8'><li>新学员入学须知</li>"
-            "<li>模拟考试常见错题讲解</li><li>安全文明驾驶视频课程</li></ul></div></body></html>")
-                                      .toUtf8();
+        const QByteArray html =
+            QStringLiteral(
+                "<html><head><meta charset='utf-8'></head><body "
+                "style='margin:0;font-family:sans-serif;"
+                "background:linear-gradient(#e8f2fd,#ffffff)'><div style='padding:30px 40px'>"
+                "<h1 style='color:#14569f'>文德驾考门户</h1><p style='font-size:18px'>"
+                "本周开放预约：科目一、科目四理论考试。请提前在驾校报名处确认考试时间。</p>"
+                "<ul style='font-size:16px;line-height:1.8'><li>新学员入学须知</li>"
+                "<li>模拟考试常见错题讲解</li><li>安全文明驾驶视频课程</li></ul></div></body></"
+                "html>")
+                .toUtf8();
         connect(this, &QTcpServer::newConnection, this, [this, html] {
             while (QTcpSocket *s = nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [s, html] {
@@ -188,18 +191,18 @@ bool startServer(HubFixture *hub, PageServer *pages, const QString &dataFolder)
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 3 + i; ++k) {
                 TClientDataSet cds;
-                ExecRemote(cds,
-                           CommandText::build(
-                               u"proc_Insert_SchoolEmpGrade"_qs,
-                               {QString(), QStringLiteral("44010119990101%1").arg(1230 + i),
-                                QString::fromUtf16(names[i]), i % 2 ? u"女"_qs : u"男"_qs,
-                                QStringLiteral("1380000000%1").arg(i), qint64(19 + i),
-                                u"广州市天河区"_qs, QString(), school,
-                                k % 2 ? u"科目四"_qs : u"科目一"_qs, qint64(1500 + k * 60),
-                                qint64(88 + (k * 3 + i) % 13),
-                                QDateTime::currentDateTime().addDays(-k).toString(
-                                    u"yyyy-MM-dd HH:mm:ss"_qs)}),
-                           u"Execute"_qs, false);
+                ExecRemote(
+                    cds,
+                    CommandText::build(u"proc_Insert_SchoolEmpGrade"_qs,
+                                       {QString(), QStringLiteral("44010119990101%1").arg(1230 + i),
+                                        QString::fromUtf16(names[i]), i % 2 ? u"女"_qs : u"男"_qs,
+                                        QStringLiteral("1380000000%1").arg(i), qint64(19 + i),
+                                        u"广州市天河区"_qs, QString(), school,
+                                        k % 2 ? u"科目四"_qs : u"科目一"_qs, qint64(1500 + k * 60),
+                                        qint64(88 + (k * 3 + i) % 13),
+                                        QDateTime::currentDateTime().addDays(-k).toString(
+                                            u"yyyy-MM-dd HH:mm:ss"_qs)}),
+                    u"Execute"_qs, false);
             }
     }
     return true;
@@ -242,9 +245,10 @@ void renderWeb(const QString &dataFolder, QSize size)
         settle(300);
         QMenu *menu = w.trayMenu()->pmIcon();
         QToolButton *button = w.trayMenu()->menuButton();
-        const QPoint at = button ? button->mapTo(&w, QPoint(button->width() - menu->sizeHint().width(),
-                                                            button->height()))
-                                 : QPoint(w.width() - 200, 30);
+        const QPoint at = button
+                              ? button->mapTo(&w, QPoint(button->width() - menu->sizeHint().width(),
+                                                         button->height()))
+                              : QPoint(w.width() - 200, 30);
         menu->popup(w.mapToGlobal(at));
         settle(200);
         QImage shot = w.grab().toImage();
