@@ -48,9 +48,12 @@ Answer record(Kind kind, const QString &caption, const QString &text)
             log.write((kindName(kind) + u'\t' + caption + u'\t' + text + u'\n').toUtf8());
         }
     }
-    if (kind != Kind::Question) return Answer::Ok;
-    if (!s.logPath.isEmpty()) return s.logAnswer;
-    if (s.answers.empty()) return Answer::Yes;
+    if (kind != Kind::Question)
+        return Answer::Ok;
+    if (!s.logPath.isEmpty())
+        return s.logAnswer;
+    if (s.answers.empty())
+        return Answer::Yes;
     const Answer a = s.answers.front();
     s.answers.pop_front();
     return a;
@@ -73,7 +76,8 @@ Answer show(Kind kind, const QString &text, const QString &caption, QObject *own
         if (s.recording || !s.logPath.isEmpty() || !s.presenter) {
             const auto hook = kind == Kind::Question ? s.questionHook : nullptr;
             lock.unlock();
-            if (hook) hook(text);
+            if (hook)
+                hook(text);
             return record(kind, caption, text);
         }
         presenter = s.presenter;
@@ -89,18 +93,9 @@ Answer show(Kind kind, const QString &text, const QString &caption, QObject *own
     return presenter(kind, caption, text, owner);
 }
 
-void information(const QString &text, QObject *owner)
-{
-    show(Kind::Information, text, DefaultCaption, owner);
-}
-void warning(const QString &text, QObject *owner)
-{
-    show(Kind::Warning, text, DefaultCaption, owner);
-}
-void error(const QString &text, QObject *owner)
-{
-    show(Kind::Error, text, DefaultCaption, owner);
-}
+void information(const QString &text, QObject *owner) { show(Kind::Information, text, DefaultCaption, owner); }
+void warning(const QString &text, QObject *owner) { show(Kind::Warning, text, DefaultCaption, owner); }
+void error(const QString &text, QObject *owner) { show(Kind::Error, text, DefaultCaption, owner); }
 bool question(const QString &text, QObject *owner)
 {
     return show(Kind::Question, text, DefaultCaption, owner) == Answer::Yes;
@@ -150,26 +145,23 @@ QStringList takeShownTexts()
 void setupFromEnvironment()
 {
     const QString path = qEnvironmentVariable("WENDRIL_MESSAGEBOX_LOG");
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     QMutexLocker lock(&state().mutex);
     state().logPath = path;
-    state().logAnswer =
-        qEnvironmentVariable("WENDRIL_MESSAGEBOX_ANSWER").compare(u"no", Qt::CaseInsensitive) == 0
-            ? Answer::No
-            : Answer::Yes;
+    state().logAnswer = qEnvironmentVariable("WENDRIL_MESSAGEBOX_ANSWER").compare(
+                            u"no", Qt::CaseInsensitive) == 0
+                            ? Answer::No
+                            : Answer::Yes;
 }
 
 QString kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Information:
-        return QStringLiteral("information");
-    case Kind::Warning:
-        return QStringLiteral("warning");
-    case Kind::Error:
-        return QStringLiteral("error");
-    case Kind::Question:
-        return QStringLiteral("question");
+    case Kind::Information: return QStringLiteral("information");
+    case Kind::Warning: return QStringLiteral("warning");
+    case Kind::Error: return QStringLiteral("error");
+    case Kind::Question: return QStringLiteral("question");
     }
     return {};
 }

@@ -13,19 +13,8 @@ class QObject;
 // Calls from other threads are handed to the GUI thread and never block the caller.
 namespace MessageBox {
 
-enum class Kind
-{
-    Information,
-    Warning,
-    Error,
-    Question
-};
-enum class Answer
-{
-    Ok,
-    Yes,
-    No
-};
+enum class Kind { Information, Warning, Error, Question };
+enum class Answer { Ok, Yes, No };
 
 struct Shown
 {
