@@ -549,12 +549,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // As the program does: the web view library needs it before the application is made.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestWebLinks test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestWebLinks)
 #include "test_weblinks.moc"

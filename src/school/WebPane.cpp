@@ -4,10 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QVBoxLayout>
 
 #include <unistd.h>
+
+// Qt's global share context, which the browser engine shares its rendering with. Qt makes it
+// at start only when Qt::AA_ShareOpenGLContexts was set before, which would cost every start
+// an OpenGL context; here it is made the first time the web view is needed.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 QString &customPath()
@@ -47,17 +54,23 @@ void WebPane::prepareEnvironment()
     }
 }
 
+void WebPane::shareOpenGLContexts()
+{
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qt_gl_global_share_context()) return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create(); // without OpenGL (offscreen) the engine draws in software
+    qt_gl_set_global_share_context(context);
+}
+
 bool WebPane::ensureView()
 {
     if (m_view) return true;
     if (m_failed) return false;
-    // The browser engine crashes when the application was made without a shared context.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        qWarning("web view unavailable: the application does not share its OpenGL contexts");
-        m_failed = true;
-        return false;
-    }
     prepareEnvironment();
+    shareOpenGLContexts();
     QPluginLoader loader(pluginPath());
     m_plugin = qobject_cast<WebViewPlugin *>(loader.instance());
     if (!m_plugin) {

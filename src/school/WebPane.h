@@ -19,9 +19,10 @@ public:
     // What the browser engine needs before it starts: run as root, it has to go without its
     // sandbox. Done once, before the library is loaded.
     static void prepareEnvironment();
+    // The OpenGL context the browser engine shares, made on first use.
+    static void shareOpenGLContexts();
 
-    // Shows the address; false when the web view cannot be made (the library is missing, or
-    // Qt::AA_ShareOpenGLContexts was not set before the application was made).
+    // Shows the address; false when the web view cannot be made (the library is missing).
     bool navigate(const QUrl &url);
     QUrl address() const { return m_address; }
     // The view inside, once made.

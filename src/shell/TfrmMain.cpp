@@ -339,9 +339,6 @@ void TfrmMain::showPage(QWidget *page)
 void TfrmMain::FormCreate()
 {
     m_firstShow = true;
-    m_tray = new TrayMenu(m_pnlHead, this);
-    connect(m_tray, &TrayMenu::itemClicked, this, &TfrmMain::miShowMainFormClick);
-    connect(m_tray, &TrayMenu::restoreWanted, this, &TfrmMain::bringToFront);
     // The page and menu controls are stacks: their pages change only by code.
     m_context.URLInfo.setMainURL(
         m_context.installation().readString(QStringLiteral("Web"), QStringLiteral("MainURL")));
@@ -357,8 +354,13 @@ void TfrmMain::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     if (m_painted) return;
     m_painted = true;
-    // The server is asked only once the window is on screen.
-    QTimer::singleShot(0, m_webLinks, &WebLinks::start);
+    // The tray and the server wait until the window is on screen.
+    QTimer::singleShot(0, this, [this] {
+        m_tray = new TrayMenu(m_pnlHead, this);
+        connect(m_tray, &TrayMenu::itemClicked, this, &TfrmMain::miShowMainFormClick);
+        connect(m_tray, &TrayMenu::restoreWanted, this, &TfrmMain::bringToFront);
+        m_webLinks->start();
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

@@ -52,6 +52,11 @@ TrayMenu::TrayMenu(QWidget *header, QObject *parent) : QObject(parent), m_menu(n
     m_button->setAutoRaise(true);
     m_button->setPopupMode(QToolButton::InstantPopup);
     m_button->setMenu(m_menu);
+    m_button->show();
+    if (auto *header = m_button->parentWidget()) { // placed by the header
+        m_button->setGeometry(header->width() - 30, 3, 26, 26);
+        m_button->raise();
+    }
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 3px; }"
                                            "QToolButton:hover { background: rgba(255,255,255,60); }"
                                            "QToolButton::menu-indicator { image: none; }"));

@@ -56,7 +56,6 @@ long peakKiB()
 int child(int argc, char *argv[], const QString &folder, bool web)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     MessageBox::setRecording(true);
     AppContext ctx(folder);

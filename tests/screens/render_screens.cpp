@@ -398,7 +398,6 @@ bool renderQuestion(const QString &dataFolder, int id)
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the program does
     QApplication app(argc, argv);
     app.setFont(UiFonts::songti(14)); // as the program does at start
     MessageBox::setRecording(true);
