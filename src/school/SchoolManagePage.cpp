@@ -104,7 +104,6 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     }
     m_dbgGradeDataB->setHorizontalHeaderLabels(titles);
     m_dbgGradeDataB->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    m_dbgGradeDataB->horizontalHeader()->setStretchLastSection(true);
     m_dbgGradeDataB->verticalHeader()->hide();
     m_dbgGradeDataB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dbgGradeDataB->setSelectionBehavior(QAbstractItemView::SelectRows);
