@@ -1,7 +1,10 @@
 #include "Admin.h"
 
+#include "Certificate.h"
 #include "HubStore.h"
 #include "Password.h"
+#include "Procedures.h"
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +103,8 @@ int addSchool(HubStore &store, const QStringList &args)
         QFile logo(v.value(u"logo"_qs));
         if (!logo.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read the logo ") + logo.fileName());
+        if (logo.size() > MaxLogoBytes)
+            return fail(QStringLiteral("the logo is larger than 1 MiB; make it smaller"));
         s.LogoImg = logo.readAll();
         s.LogoName = QFileInfo(logo.fileName()).fileName();
         if (s.LogoImg.isEmpty()) return fail(QStringLiteral("the logo file is empty"));
@@ -122,7 +127,9 @@ int addUser(HubStore &store, const QStringList &args)
     const auto school = store.schoolID(v.value(u"school"_qs));
     if (!school) return fail(QStringLiteral("no such school"));
     const QByteArray password = readPassword("Password: ");
-    if (password.isEmpty()) return fail(QStringLiteral("an empty password is refused"));
+    if (QString::fromUtf8(password).size() < Procedures::MinPasswordLength)
+        return fail(QStringLiteral("the password needs at least %1 characters")
+                        .arg(Procedures::MinPasswordLength));
     const QString hash = Password::hash(password);
     if (hash.isEmpty()) return fail(QStringLiteral("cannot hash the password"));
     bool created = false;
@@ -144,11 +151,30 @@ int listSchools(HubStore &store)
     return 0;
 }
 
+int auditLog(HubStore &store, const QStringList &args)
+{
+    QHash<QString, QString> v;
+    QString why;
+    if (!options(args, {u"limit"_qs}, v, &why)) return fail(why);
+    bool ok = true;
+    const int limit = v.contains(u"limit"_qs) ? v.value(u"limit"_qs).toInt(&ok) : 100;
+    if (!ok || limit < 1) return fail(QStringLiteral("--limit needs a positive number"));
+    Query q;
+    if (!store.auditLog(limit, q)) return fail(store.lastError());
+    for (; !q.eof(); q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.columns().size(); ++c)
+            cells.append(q.value(c).toString());
+        out() << cells.join(u'\t') << Qt::endl;
+    }
+    return 0;
+}
+
 // A store that has never been set up gets a demo school, its login and the web addresses.
 int initDemo(HubStore &store)
 {
     Query q;
-    if (!store.database().run(q, u"SELECT count(*) AS n FROM School"_qs, {}, true))
+    if (!store.sql().run(q, u"SELECT count(*) AS n FROM School"_qs, {}, true))
         return fail(store.lastError());
     if (q.asInt(u"n"_qs) > 0) return 0;
     const QString base = QStringLiteral("https://wendril.example/");
@@ -187,7 +213,39 @@ int initDemo(HubStore &store)
     return 0;
 }
 
+int certificate(const HubSettings &settings, const QStringList &args)
+{
+    QHash<QString, QString> v;
+    QString why;
+    if (!options(args, {u"install-ini"_qs}, v, &why)) return fail(why);
+    if (!Certificate::ensure(settings.certificateFile(), settings.keyFile(), &why))
+        return fail(why);
+    const QString print = Certificate::fingerprint(settings.certificateFile());
+    if (print.isEmpty()) return fail(QStringLiteral("cannot read ") + settings.certificateFile());
+    if (v.contains(u"install-ini"_qs)) {
+        IniFile ini(v.value(u"install-ini"_qs));
+        HubSettings tls = settings;
+        tls.transport = u"tls"_qs;
+        if (!writeServerIdentity(tls, ini))
+            return fail(QStringLiteral("cannot write ") + ini.path());
+    }
+    out() << settings.certificateFile() << '\n' << "SHA-256 " << print << Qt::endl;
+    return 0;
+}
+
 } // namespace
+
+bool writeServerIdentity(const HubSettings &settings, IniFile &installation)
+{
+    const QString section = QStringLiteral("Server");
+    if (settings.plain())
+        return installation.writeString(section, QStringLiteral("Transport"), u"plain"_qs) &&
+               installation.writeString(section, QStringLiteral("CertificateSHA256"), QString());
+    const QString print = Certificate::fingerprint(settings.certificateFile());
+    return !print.isEmpty() &&
+           installation.writeString(section, QStringLiteral("Transport"), u"tls"_qs) &&
+           installation.writeString(section, QStringLiteral("CertificateSHA256"), print);
+}
 
 int runAdmin(const HubSettings &settings, const QStringList &arguments)
 {
@@ -196,10 +254,12 @@ int runAdmin(const HubSettings &settings, const QStringList &arguments)
     HubStore store;
     QString why;
     if (!store.open(settings.storePath, &why))
-        return fail(QStringLiteral("cannot open the store %1: %2").arg(settings.storePath, why));
+        return fail(QStringLiteral("cannot open the store %1: %2")
+                        .arg(HubSql::displayName(settings.storePath), why));
 
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
+    if (command == u"certificate") return certificate(settings, rest);
     if (command == u"add-school") return addSchool(store, rest);
     if (command == u"add-user") return addUser(store, rest);
     if (command == u"set-url") {
@@ -213,6 +273,7 @@ int runAdmin(const HubSettings &settings, const QStringList &arguments)
         return store.setVersion(rest[0]) ? 0 : fail(store.lastError());
     }
     if (command == u"list-schools" && rest.isEmpty()) return listSchools(store);
+    if (command == u"audit-log") return auditLog(store, rest);
     if (command == u"init-demo" && rest.isEmpty()) return initDemo(store);
     return fail(QStringLiteral("unknown command ") + command + u'\n' + hubUsage());
 }

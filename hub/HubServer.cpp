@@ -1,19 +1,24 @@
 #include "HubServer.h"
 
+#include "Certificate.h"
 #include "HubStore.h"
 #include "Procedures.h"
 #include "school/Wire.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
 
-constexpr qint64 SocketBufferSize = 256 * 1024;
+// Bytes a connection may have buffered before the server reads them.
+constexpr qint64 SocketBufferSize = 64 * 1024;
+constexpr int AcceptBackOffMs = 100;
 
 // Each worker thread keeps one connection to the store.
 HubStore *threadStore(const QString &path, QString *error)
@@ -29,35 +34,56 @@ HubStore *threadStore(const QString &path, QString *error)
     return store.get();
 }
 
-Wire::Reply answer(const QByteArray &payload, const HubSettings &settings)
+// Checks the envelope of a request; the reason when it is refused.
+QString refusal(const Wire::Request &request, const HubSettings &settings)
 {
-    QString why;
-    const auto request = Wire::decodeRequest(payload, &why);
-    if (!request) return Wire::Reply::failure(QStringLiteral("malformed request: ") + why);
-    if (request->server != Wire::ServerName)
-        return Wire::Reply::failure(QStringLiteral("no such server"));
-    if (request->guid.compare(settings.serverGUID, Qt::CaseInsensitive) != 0)
-        return Wire::Reply::failure(QStringLiteral("server GUID does not match"));
+    if (request.server != Wire::ServerName) return QStringLiteral("no such server");
+    if (request.guid.compare(settings.serverGUID, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("server GUID does not match");
     static const QStringList providers{QStringLiteral("dspClient1"), QStringLiteral("dspClient2"),
                                        QStringLiteral("dspClient3")};
-    if (!providers.contains(request->provider))
-        return Wire::Reply::failure(QStringLiteral("no such provider"));
-    if (request->mode != Wire::ModeOpen && request->mode != Wire::ModeExecute)
-        return Wire::Reply::failure(QStringLiteral("mode must be open or execute"));
+    if (!providers.contains(request.provider)) return QStringLiteral("no such provider");
+    if (request.mode != Wire::ModeOpen && request.mode != Wire::ModeExecute)
+        return QStringLiteral("mode must be open or execute");
+    return {};
+}
+
+Wire::Reply answer(const Wire::Request &request, const QString &address,
+                   const HubSettings &settings)
+{
+    QString why;
     HubStore *store = threadStore(settings.storePath, &why);
     if (!store) return Wire::Reply::failure(QStringLiteral("store unavailable"));
     const TLoginPolicy policy{settings.loginWindowSeconds, settings.loginMaxFailures,
-                              settings.sessionHours};
-    return Procedures::execute(*store, policy, *request);
+                              settings.loginAddressFailures, settings.sessionHours};
+    return Procedures::execute(*store, policy, request, address);
 }
+
+// Hands out QSslSocket for every connection, so TLS and plain share the rest of the path.
+class Listener : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
 
 } // namespace
 
 struct HubServer::Connection
 {
-    QTcpSocket *socket = nullptr;
+    QSslSocket *socket = nullptr;
     QTimer *deadline = nullptr;
-    Wire::FrameReader reader;
+    QString address;
+    Wire::FrameReader reader{Procedures::largestRequest()};
     bool dispatched = false;
 };
 
@@ -66,6 +92,8 @@ HubServer::HubServer(const HubSettings &settings, QObject *parent)
 {
     m_pool.setMaxThreadCount(m_settings.threads);
     m_pool.setExpiryTimeout(-1);
+    m_passwordPool.setMaxThreadCount(m_settings.passwordThreads);
+    m_passwordPool.setExpiryTimeout(-1);
 }
 
 HubServer::~HubServer()
@@ -73,9 +101,9 @@ HubServer::~HubServer()
     for (QTcpServer *s : std::as_const(m_servers))
         s->close();
     m_pool.waitForDone();
-    const auto ids = m_connections.keys();
-    for (quint64 id : ids)
-        drop(id);
+    m_passwordPool.waitForDone();
+    while (!m_connections.empty())
+        drop(m_connections.begin()->first);
 }
 
 bool HubServer::listen(QString *error)
@@ -85,8 +113,43 @@ bool HubServer::listen(QString *error)
         *error = QStringLiteral("not an IP address: ") + m_settings.address;
         return false;
     }
+    if (m_settings.plain() && !address.isLoopback()) {
+        *error = QStringLiteral("plain TCP is served on loopback addresses only");
+        return false;
+    }
+    if (!m_settings.plain()) {
+        if (!Certificate::ensure(m_settings.certificateFile(), m_settings.keyFile(), error))
+            return false;
+        const auto certs = QSslCertificate::fromPath(m_settings.certificateFile(), QSsl::Pem);
+        QFile keyFile(m_settings.keyFile());
+        if (certs.size() != 1 || !keyFile.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the certificate or its key");
+            return false;
+        }
+        m_certificate = certs.first();
+        m_key = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
+        if (m_key.isNull()) {
+            keyFile.seek(0);
+            m_key = QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+        }
+        if (m_key.isNull()) {
+            *error = QStringLiteral("cannot read the private key ") + m_settings.keyFile();
+            return false;
+        }
+        m_tls = QSslConfiguration::defaultConfiguration();
+        // No peer is verified: the system's CA list would only cost each handshake time.
+        m_tls.setCaCertificates({});
+        m_tls.setLocalCertificate(m_certificate);
+        m_tls.setPrivateKey(m_key);
+        m_tls.setProtocol(QSsl::TlsV1_2OrLater);
+        m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        // Each socket has an OpenSSL context of its own, so a ticket could never be taken
+        // back: none is issued.
+        m_tls.setSslOption(QSsl::SslOptionDisableSessionTickets, true);
+    }
     for (quint16 port : std::as_const(m_settings.ports)) {
-        auto *server = new QTcpServer(this);
+        auto *server = new Listener(this);
+        server->setListenBacklogSize(1024);
         if (!server->listen(address, port)) {
             *error = QStringLiteral("cannot listen on %1 port %2: %3")
                          .arg(m_settings.address)
@@ -96,6 +159,7 @@ bool HubServer::listen(QString *error)
         }
         server->setMaxPendingConnections(256);
         connect(server, &QTcpServer::newConnection, this, [this, server] { accept(server); });
+        connect(server, &QTcpServer::acceptError, this, [this, server] { backOff(server); });
         m_servers.append(server);
     }
     return true;
@@ -109,10 +173,38 @@ QList<quint16> HubServer::ports() const
     return out;
 }
 
+// Out of descriptors: make room and try again a little later instead of spinning.
+void HubServer::backOff(QTcpServer *server)
+{
+    server->pauseAccepting();
+    makeRoom(QString());
+    QTimer::singleShot(AcceptBackOffMs, server, [server] { server->resumeAccepting(); });
+}
+
+// Closes the oldest connection still waiting for its request, of that address when one is
+// given. False when there is none.
+bool HubServer::makeRoom(const QString &address)
+{
+    for (const auto &[id, c] : m_connections) {
+        if (!c->dispatched && (address.isEmpty() || c->address == address)) {
+            drop(id);
+            return true;
+        }
+    }
+    return false;
+}
+
 void HubServer::accept(QTcpServer *server)
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        if (m_connections.size() >= m_settings.maxConnections) {
+    while (QTcpSocket *next = server->nextPendingConnection()) {
+        auto *socket = static_cast<QSslSocket *>(next);
+        const QString address = socket->peerAddress().toString();
+        const bool roomForAddress =
+            m_perAddress.value(address) < m_settings.maxPerAddress || makeRoom(address);
+        const bool room =
+            roomForAddress &&
+            (int(m_connections.size()) < m_settings.maxConnections || makeRoom(QString()));
+        if (!room) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -120,28 +212,36 @@ void HubServer::accept(QTcpServer *server)
         const quint64 id = m_nextId++;
         auto *c = new Connection;
         c->socket = socket;
+        c->address = address;
         c->deadline = new QTimer(socket);
         c->deadline->setSingleShot(true);
         socket->setReadBufferSize(SocketBufferSize);
-        m_connections.insert(id, c);
+        m_connections.emplace(id, c);
+        ++m_perAddress[address];
 
         connect(c->deadline, &QTimer::timeout, this, [this, id] { drop(id); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, id] { readRequest(id); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] {
-            auto *conn = m_connections.value(id);
+        connect(socket, &QSslSocket::readyRead, this, [this, id] { readRequest(id); });
+        connect(socket, &QSslSocket::disconnected, this, [this, id] { drop(id); });
+        connect(socket, &QSslSocket::errorOccurred, this, [this, id] {
+            auto it = m_connections.find(id);
             // A peer that closes after its request still gets the reply written if it can.
-            if (conn && !conn->dispatched) drop(id);
+            if (it != m_connections.end() && !it->second->dispatched) drop(id);
         });
         c->deadline->start(m_settings.requestTimeoutMs);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (!m_settings.plain()) {
+            socket->setSslConfiguration(m_tls);
+            socket->startServerEncryption();
+        }
         readRequest(id);
     }
 }
 
 void HubServer::readRequest(quint64 id)
 {
-    Connection *c = m_connections.value(id);
-    if (!c || c->dispatched) return;
+    auto it = m_connections.find(id);
+    if (it == m_connections.end() || it->second->dispatched) return;
+    Connection *c = it->second;
     while (c->reader.status() == Wire::FrameReader::Status::Incomplete &&
            c->socket->bytesAvailable() > 0)
         c->reader.append(c->socket->read(qMin(c->reader.missing(), c->socket->bytesAvailable())));
@@ -164,21 +264,49 @@ void HubServer::readRequest(quint64 id)
 
 void HubServer::dispatch(quint64 id)
 {
-    Connection *c = m_connections.value(id);
+    Connection *c = m_connections.at(id);
     c->dispatched = true;
     c->deadline->stop();
     const QByteArray payload = c->reader.payload();
-    m_pool.start([this, id, payload, settings = m_settings] {
-        const QByteArray frame = Wire::encodeReply(answer(payload, settings));
+    c->reader = Wire::FrameReader(0); // the request's bytes are not needed any more
+
+    // The envelope is checked here; only well-formed calls reach a worker.
+    auto refuse = [this, id](const QString &why) {
+        sendReply(id, Wire::encodeReply(Wire::Reply::failure(why)));
+    };
+    QString why;
+    auto request = Wire::decodeRequest(payload, &why);
+    if (!request) return refuse(QStringLiteral("malformed request: ") + why);
+    why = refusal(*request, m_settings);
+    if (!why.isEmpty()) return refuse(why);
+    const QString procedure = Procedures::procedureOf(request->command);
+    const qsizetype limit = Procedures::requestLimit(procedure);
+    if (limit > 0 && payload.size() > limit) return refuse(QStringLiteral("request too large"));
+
+    auto run = [this, id, request = std::move(*request), address = c->address,
+                settings = m_settings](bool password) {
+        const QByteArray frame = Wire::encodeReply(answer(request, address, settings));
+        if (password) --m_passwordChecks;
         QMetaObject::invokeMethod(
             this, [this, id, frame] { sendReply(id, frame); }, Qt::QueuedConnection);
-    });
+    };
+    if (!Procedures::checksPassword(procedure)) {
+        m_pool.start([run] { run(false); });
+        return;
+    }
+    // Password checks are slow by design: a bounded queue of their own, the rest refused.
+    if (++m_passwordChecks > m_settings.passwordThreads + m_settings.passwordQueue) {
+        --m_passwordChecks;
+        return refuse(Wire::ServerBusy);
+    }
+    m_passwordPool.start([run] { run(true); });
 }
 
 void HubServer::sendReply(quint64 id, const QByteArray &frame)
 {
-    Connection *c = m_connections.value(id);
-    if (!c) return;
+    auto it = m_connections.find(id);
+    if (it == m_connections.end()) return;
+    Connection *c = it->second;
     if (c->socket->state() != QAbstractSocket::ConnectedState) {
         drop(id);
         return;
@@ -191,8 +319,12 @@ void HubServer::sendReply(quint64 id, const QByteArray &frame)
 
 void HubServer::drop(quint64 id)
 {
-    Connection *c = m_connections.take(id);
-    if (!c) return;
+    auto it = m_connections.find(id);
+    if (it == m_connections.end()) return;
+    Connection *c = it->second;
+    m_connections.erase(it);
+    auto count = m_perAddress.find(c->address);
+    if (count != m_perAddress.end() && --*count <= 0) m_perAddress.erase(count);
     c->socket->disconnect(this);
     c->socket->abort();
     c->socket->deleteLater();

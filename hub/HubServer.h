@@ -6,15 +6,24 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QThreadPool>
 
+#include <atomic>
+#include <map>
+
+class QSslSocket;
 class QTcpServer;
-class QTcpSocket;
 class QTimer;
 
-// Listens on the three ports and answers one request per connection. Sockets live on this
-// object's thread; the procedures run on a pool of workers, each with its own store
-// connection. A request must arrive within the request time-out, or the connection is closed.
+// Listens on the three ports and answers one request per connection, over TLS unless plain
+// TCP on loopback was asked for. Sockets live on this object's thread; the procedures run on a
+// pool of workers, password checks on a small pool of their own with a bounded queue, each
+// worker with its own store connection. A request must arrive within the request time-out,
+// or the connection is closed. Connections are limited overall and per client address; when
+// full, the oldest connection still waiting for its request makes room.
 class HubServer : public QObject
 {
     Q_OBJECT
@@ -22,6 +31,7 @@ public:
     explicit HubServer(const HubSettings &settings, QObject *parent = nullptr);
     ~HubServer() override;
 
+    // Loads (or on first start makes) the certificate for TLS, then listens.
     bool listen(QString *error);
     // The ports actually listened on, in provider order.
     QList<quint16> ports() const;
@@ -30,14 +40,22 @@ private:
     struct Connection;
 
     void accept(QTcpServer *server);
+    void backOff(QTcpServer *server);
+    bool makeRoom(const QString &address);
     void readRequest(quint64 id);
     void dispatch(quint64 id);
     void sendReply(quint64 id, const QByteArray &frame);
     void drop(quint64 id);
 
     HubSettings m_settings;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QSslConfiguration m_tls;
     QList<QTcpServer *> m_servers;
-    QHash<quint64, Connection *> m_connections;
+    std::map<quint64, Connection *> m_connections; // oldest first
+    QHash<QString, int> m_perAddress;
     quint64 m_nextId = 1;
     QThreadPool m_pool;
+    QThreadPool m_passwordPool;
+    std::atomic<int> m_passwordChecks{0}; // running or waiting
 };

@@ -55,9 +55,17 @@ const QList<NumberOption> &numberOptions()
          &HubSettings::loginMaxFailures, 1, 1000},
         {QStringLiteral("--session-hours"), QStringLiteral("SessionHours"),
          &HubSettings::sessionHours, 1, 24 * 365},
+        {QStringLiteral("--login-address-failures"), QStringLiteral("LoginAddressFailures"),
+         &HubSettings::loginAddressFailures, 1, 100000},
         {QStringLiteral("--threads"), QStringLiteral("Threads"), &HubSettings::threads, 1, 64},
+        {QStringLiteral("--password-threads"), QStringLiteral("PasswordThreads"),
+         &HubSettings::passwordThreads, 1, 16},
+        {QStringLiteral("--password-queue"), QStringLiteral("PasswordQueue"),
+         &HubSettings::passwordQueue, 0, 10000},
         {QStringLiteral("--max-connections"), QStringLiteral("MaxConnections"),
          &HubSettings::maxConnections, 1, 100000},
+        {QStringLiteral("--max-per-address"), QStringLiteral("MaxPerAddress"),
+         &HubSettings::maxPerAddress, 1, 100000},
     };
     return list;
 }
@@ -77,6 +85,9 @@ bool applyConfigFile(const QString &path, HubSettings &s, QString *error)
     }
     if (!text(u"Store"_qs).isEmpty()) s.storePath = text(u"Store"_qs);
     if (!text(u"ServerGUID"_qs).isEmpty()) s.serverGUID = text(u"ServerGUID"_qs);
+    if (!text(u"Transport"_qs).isEmpty()) s.transport = text(u"Transport"_qs);
+    if (!text(u"Certificate"_qs).isEmpty()) s.certificatePath = text(u"Certificate"_qs);
+    if (!text(u"Key"_qs).isEmpty()) s.keyPath = text(u"Key"_qs);
     for (const NumberOption &o : numberOptions()) {
         const QString v = text(o.key);
         if (!v.isEmpty() && !parseNumber(v, o.lowest, o.highest, s.*o.field)) {
@@ -97,6 +108,27 @@ QString HubSettings::defaultStorePath()
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty()) base = QDir::homePath();
     return QDir(base).filePath(QStringLiteral("wendrilhub/hub.db"));
+}
+
+// Beside an SQLite store; beside the default store for a PostgreSQL one.
+static QDir storeFolder(const QString &storePath)
+{
+    const bool file =
+        !storePath.startsWith(u"postgresql://") && !storePath.startsWith(u"postgres://");
+    return QFileInfo(file ? storePath : HubSettings::defaultStorePath()).dir();
+}
+
+QString HubSettings::certificateFile() const
+{
+    return certificatePath.isEmpty()
+               ? storeFolder(storePath).filePath(QStringLiteral("hub-certificate.pem"))
+               : certificatePath;
+}
+
+QString HubSettings::keyFile() const
+{
+    return keyPath.isEmpty() ? storeFolder(storePath).filePath(QStringLiteral("hub-key.pem"))
+                             : keyPath;
 }
 
 bool parseHubArguments(const QStringList &arguments, HubSettings &s, QStringList *leftover,
@@ -137,6 +169,12 @@ bool parseHubArguments(const QStringList &arguments, HubSettings &s, QStringList
             s.storePath = v;
         } else if (a == u"--guid") {
             s.serverGUID = v;
+        } else if (a == u"--transport") {
+            s.transport = v;
+        } else if (a == u"--certificate") {
+            s.certificatePath = v;
+        } else if (a == u"--key") {
+            s.keyPath = v;
         } else if (a == u"--install-ini") {
             s.installIni = v;
         } else if (a == u"--ready-file") {
@@ -160,6 +198,10 @@ bool parseHubArguments(const QStringList &arguments, HubSettings &s, QStringList
             }
         }
     }
+    if (s.transport != u"tls" && s.transport != u"plain") {
+        *error = QStringLiteral("the transport is tls or plain");
+        return false;
+    }
     return true;
 }
 
@@ -175,25 +217,42 @@ QString hubUsage()
         "  --address ADDR           listening address (Address), default 127.0.0.1\n"
         "  --ports P1,P2,P3         ports of dspClient1..3 (Ports), default 2112,2113,2114;\n"
         "                           0 picks a free port\n"
-        "  --store PATH             the SQLite store (Store), created on first use\n"
+        "  --store PATH|URL         the SQLite store (Store), created on first use, or a\n"
+        "                           postgresql://USER:PASSWORD@HOST:PORT/DBNAME string\n"
         "  --guid GUID              the server GUID clients must send (ServerGUID)\n"
         "  --request-timeout MS     time for a request to arrive (RequestTimeout), 5000\n"
         "  --login-window S         window for counting failed logins (LoginWindow), 60\n"
-        "  --login-failures N       failed logins per window before refusing (LoginFailures), 5\n"
+        "  --login-failures N       failed logins per window from one address for one login\n"
+        "                           before refusing (LoginFailures), 5\n"
+        "  --login-address-failures N  failed logins per window from one address before\n"
+        "                           refusing (LoginAddressFailures), 20\n"
         "  --session-hours H        lifetime of a school session (SessionHours), 24\n"
         "  --threads N              procedure workers (Threads), 2\n"
+        "  --password-threads N     password-checking workers (PasswordThreads), 1\n"
+        "  --password-queue N       password checks that may wait; more are refused as busy\n"
+        "                           (PasswordQueue), 8\n"
         "  --max-connections N      open connections at most (MaxConnections), 512\n"
+        "  --max-per-address N      open connections of one client address (MaxPerAddress), 64\n"
+        "  --transport tls|plain    TLS (default) or plain TCP, on loopback only (Transport)\n"
+        "  --certificate FILE       PEM certificate (Certificate), default hub-certificate.pem\n"
+        "                           beside the store; made on first start when missing\n"
+        "  --key FILE               PEM private key (Key), default hub-key.pem beside the store\n"
         "  --install-ini PATH       once listening, write [Server] of this Install.ini\n"
         "  --ready-file PATH        once listening, write \"address port1 port2 port3\"\n"
         "\n"
         "Admin commands:\n"
         "  add-school --name NAME --area AREAID --city CITY [--phone TEXT] [--address TEXT]\n"
-        "             [--url URL] [--logo FILE]\n"
-        "  add-user --login ID --school NAME   (password read from standard input)\n"
+        "             [--url URL] [--logo FILE]   (a logo of at most 1 MiB)\n"
+        "  add-user --login ID --school NAME   (password of at least 12 characters read from\n"
+        "                                       standard input)\n"
+        "  certificate [--install-ini PATH]    make the TLS key and certificate when missing,\n"
+        "                                       print the fingerprint, write it to Install.ini\n"
         "  set-url NAME ADDRESS                (WebSchoolURL, StudyGameURL, VideoTeachURL,\n"
         "                                       SoftUpdateURL, SchoolIDRegisterURL, ...)\n"
         "  set-version TEXT                    (the newest version, such as V9.25)\n"
         "  list-schools\n"
+        "  audit-log [--limit N]               the newest N lines of the log of logins and\n"
+        "                                       deletions (100)\n"
         "  init-demo                           (first use only: a demo school and user with a\n"
         "                                       random password shown once, web addresses)\n");
 }

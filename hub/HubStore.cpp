@@ -15,9 +15,9 @@
 
 namespace {
 
-QString schemaText()
+QString schemaText(bool postgres)
 {
-    QFile f(QStringLiteral(":/hub/schema.sql"));
+    QFile f(postgres ? QStringLiteral(":/hub/schema-pg.sql") : QStringLiteral(":/hub/schema.sql"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
 }
@@ -36,24 +36,31 @@ QString HubStore::now()
     return QDateTime::currentDateTime().toString(TimeFormat);
 }
 
-bool HubStore::open(const QString &path, QString *error)
+bool HubStore::open(const QString &store, QString *error)
 {
-    const QFileInfo info(path);
-    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {
-        if (error) *error = QStringLiteral("cannot create the folder of ") + path;
-        return false;
+    const bool postgres = HubSql::isPostgreSQL(store);
+    if (!postgres) {
+        const QFileInfo info(store);
+        if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {
+            if (error) *error = QStringLiteral("cannot create the folder of ") + store;
+            return false;
+        }
     }
-    if (!m_db.open(path, true)) {
-        if (error) *error = m_db.lastError();
-        return false;
+    if (!m_sql.open(store, error)) return false;
+    const QString schema = schemaText(postgres);
+    bool ok = !schema.isEmpty();
+    if (ok && postgres) {
+        // Several servers may start at once on one database: one creates the tables.
+        ok = m_sql.runScript(QStringLiteral("SELECT pg_advisory_lock(20112114)")) &&
+             m_sql.runScript(schema);
+        m_sql.runScript(QStringLiteral("SELECT pg_advisory_unlock(20112114)"));
+    } else if (ok) {
+        ok = m_sql.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                            "PRAGMA foreign_keys=ON;")) &&
+             m_sql.runScript(schema);
     }
-    const QString schema = schemaText();
-    if (schema.isEmpty() ||
-        !m_db.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                       "PRAGMA foreign_keys=ON;")) ||
-        !m_db.runScript(schema)) {
-        if (error) *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_db.lastError();
-        m_db.close();
+    if (!ok) {
+        if (error) *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_sql.lastError();
         return false;
     }
     return true;
@@ -61,24 +68,21 @@ bool HubStore::open(const QString &path, QString *error)
 
 bool HubStore::exec(const QString &sql, const QVariantList &params, qint64 *changed)
 {
-    Query q;
-    const bool ok = m_db.run(q, sql, params, false);
-    if (changed) *changed = ok ? q.rowsChanged() : 0;
-    return ok;
+    return m_sql.exec(sql, params, changed);
 }
 
 bool HubStore::selectDBInfo(const QString &name, Query &out)
 {
-    return m_db.run(out, QStringLiteral("SELECT InfoContent FROM DBInfo WHERE InfoName = ?"),
-                    {name}, true);
+    return m_sql.run(out, QStringLiteral("SELECT InfoContent FROM DBInfo WHERE InfoName = ?"),
+                     {name}, true);
 }
 
 bool HubStore::selectExeVersion(Query &out)
 {
-    return m_db.run(out,
-                    QStringLiteral("SELECT VersionText AS InfoContent FROM ExeVersion "
-                                   "ORDER BY VersionID DESC LIMIT 1"),
-                    {}, true);
+    return m_sql.run(out,
+                     QStringLiteral("SELECT VersionText AS InfoContent FROM ExeVersion "
+                                    "ORDER BY VersionID DESC LIMIT 1"),
+                     {}, true);
 }
 
 bool HubStore::insertFeedback(const QString &empName, const QString &title, const QString &content)
@@ -90,16 +94,17 @@ bool HubStore::insertFeedback(const QString &empName, const QString &title, cons
 
 bool HubStore::selectSchools(Query &out)
 {
-    return m_db.run(out,
-                    QStringLiteral("SELECT SchoolID, SchoolName, AreaID, CityName, Phone, Address, "
-                                   "MainURL, LogoName AS LogoImg FROM School ORDER BY SchoolID"),
-                    {}, true);
+    return m_sql.run(
+        out,
+        QStringLiteral("SELECT SchoolID, SchoolName, AreaID, CityName, Phone, Address, "
+                       "MainURL, LogoName AS LogoImg FROM School ORDER BY SchoolID"),
+        {}, true);
 }
 
 bool HubStore::selectSchoolLogo(const QString &schoolName, Query &out)
 {
-    return m_db.run(out, QStringLiteral("SELECT LogoImg FROM School WHERE SchoolName = ?"),
-                    {schoolName}, true);
+    return m_sql.run(out, QStringLiteral("SELECT LogoImg FROM School WHERE SchoolName = ?"),
+                     {schoolName}, true);
 }
 
 bool HubStore::addOrUpdateEmp(const THubEmp &emp, const QString &schoolName)
@@ -118,63 +123,134 @@ HubStore::GradeResult HubStore::insertGrade(const THubGrade &g)
     const auto school = schoolID(g.SchoolName);
     if (!school) return GradeResult::UnknownSchool;
     qint64 changed = 0;
-    if (!exec(QStringLiteral("INSERT OR IGNORE INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, "
-                             "EmpSex, EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, "
-                             "Mark, ReferDate, UploadTime) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {*school, g.Emp.ID, g.Emp.Name, g.Emp.Sex, g.Emp.Mobile, g.Emp.Age, g.Emp.Address,
-               g.Emp.Pic, g.SubName, g.UseTime, g.Mark, g.ReferDate, now()},
-              &changed))
+    if (!exec(
+            QStringLiteral("INSERT INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, "
+                           "EmpSex, EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, "
+                           "Mark, ReferDate, UploadTime) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+            {*school, g.Emp.ID, g.Emp.Name, g.Emp.Sex, g.Emp.Mobile, g.Emp.Age, g.Emp.Address,
+             g.Emp.Pic, g.SubName, g.UseTime, g.Mark, g.ReferDate, now()},
+            &changed))
         return GradeResult::Failed;
     return changed > 0 ? GradeResult::Stored : GradeResult::AlreadyStored;
 }
 
-TLoginOutcome HubStore::login(const QString &userID, const QByteArray &password,
-                              const TLoginPolicy &policy)
+QByteArray HubStore::logKey()
 {
-    TLoginOutcome outcome;
+    if (!m_logKey.isEmpty()) return m_logKey;
+    Query q;
+    exec(QStringLiteral("INSERT INTO HubSecret (Name, Value) VALUES ('LogKey', ?) "
+                        "ON CONFLICT (Name) DO NOTHING"),
+         {Password::newSecret()});
+    if (m_sql.run(q, QStringLiteral("SELECT Value FROM HubSecret WHERE Name = 'LogKey'"), {},
+                  true) &&
+        q.recordCount() > 0)
+        m_logKey = q.value(0).toByteArray();
+    return m_logKey;
+}
+
+QString HubStore::subjectDigest(const QString &text)
+{
+    return Password::keyedDigest(logKey(), text);
+}
+
+void HubStore::audit(const QString &event, qint32 schoolID, const QString &login,
+                     const QString &address, const QString &subject, const QString &detail)
+{
+    exec(QStringLiteral("INSERT INTO AuditLog (LogTime, Event, SchoolID, Login, Address, Subject, "
+                        "Detail) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         {now(), event, schoolID > 0 ? QVariant(schoolID) : QVariant(), login, address,
+          subject.isEmpty() ? QString() : subjectDigest(subject), detail});
+}
+
+HubStore::Try HubStore::checkPassword(const QString &userID, const QString &hash,
+                                      const QByteArray &password, const QString &address,
+                                      const TLoginPolicy &policy)
+{
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     const qint64 windowStart = nowMs - qint64(policy.windowSeconds) * 1000;
-    exec(QStringLiteral("DELETE FROM LoginFailure WHERE FailTime <= ?"), {windowStart});
-
+    const QString userKey = subjectDigest(userID);
+    // Count and reserve in one write transaction, so parallel tries cannot all pass the count.
+    if (!m_sql.begin("LoginTry")) return Try::Failed;
     Query q;
-    if (!m_db.run(q,
-                  QStringLiteral("SELECT count(*) AS Failures FROM LoginFailure "
-                                 "WHERE UserID = ? AND FailTime > ?"),
-                  {userID, windowStart}, true))
-        return outcome;
-    if (q.asInt(QStringLiteral("Failures")) >= policy.maxFailures) {
-        outcome.throttled = true;
-        return outcome;
+    const bool counted =
+        exec(QStringLiteral("DELETE FROM LoginTry WHERE TryTime <= ?"), {windowStart}) &&
+        m_sql.run(q,
+                  QStringLiteral("SELECT (SELECT count(*) FROM LoginTry WHERE Address = ?1 AND "
+                                 "UserKey = ?2 AND TryTime > ?3) AS ForLogin, "
+                                 "(SELECT count(*) FROM LoginTry WHERE Address = ?1 AND "
+                                 "TryTime > ?3) AS ForAddress"),
+                  {address, userKey, windowStart}, true);
+    if (!counted) {
+        m_sql.rollback();
+        return Try::Failed;
     }
-
-    if (!m_db.run(q,
-                  QStringLiteral("SELECT u.PasswordHash, u.SchoolID, s.SchoolName "
-                                 "FROM SchoolUser u JOIN School s ON s.SchoolID = u.SchoolID "
-                                 "WHERE u.UserID = ?"),
-                  {userID}, true))
-        return outcome;
-    const bool known = q.recordCount() > 0;
-    const QString hash = known ? q.asText(QStringLiteral("PasswordHash")) : dummyHash();
-    if (!Password::verify(hash, password) || !known) {
-        exec(QStringLiteral("INSERT INTO LoginFailure (UserID, FailTime) VALUES (?, ?)"),
-             {userID, nowMs});
-        return outcome;
+    if (q.asInt(QStringLiteral("ForLogin")) >= policy.maxFailures ||
+        q.asInt(QStringLiteral("ForAddress")) >= policy.maxAddressFailures) {
+        m_sql.rollback();
+        return Try::Throttled;
     }
-    exec(QStringLiteral("DELETE FROM LoginFailure WHERE UserID = ?"), {userID});
+    if (!exec(QStringLiteral("INSERT INTO LoginTry (Address, UserKey, TryTime) VALUES (?, ?, ?)"),
+              {address, userKey, nowMs}) ||
+        !m_sql.commit()) {
+        m_sql.rollback();
+        return Try::Failed;
+    }
+    if (!Password::verify(hash.isEmpty() ? dummyHash() : hash, password) || hash.isEmpty())
+        return Try::Refused;
+    exec(QStringLiteral("DELETE FROM LoginTry WHERE Address = ? AND UserKey = ?"),
+         {address, userKey});
+    return Try::Checked;
+}
 
-    const qint64 nowS = nowMs / 1000;
+QString HubStore::openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy)
+{
+    const qint64 nowS = QDateTime::currentSecsSinceEpoch();
     exec(QStringLiteral("DELETE FROM Session WHERE Expires <= ?"), {nowS});
     const QString token = Password::newToken();
     if (!exec(QStringLiteral("INSERT INTO Session (TokenHash, SchoolID, UserID, Expires) "
                              "VALUES (?, ?, ?, ?)"),
-              {Password::tokenDigest(token), q.asInt(QStringLiteral("SchoolID")), userID,
+              {Password::tokenDigest(token), schoolID, userID,
                nowS + qint64(policy.sessionHours) * 3600}))
+        return {};
+    return token;
+}
+
+TLoginOutcome HubStore::login(const QString &userID, const QByteArray &password,
+                              const QString &address, const TLoginPolicy &policy)
+{
+    TLoginOutcome outcome;
+    Query q;
+    if (!m_sql.run(q,
+                   QStringLiteral("SELECT u.PasswordHash, u.SchoolID, s.SchoolName "
+                                  "FROM SchoolUser u JOIN School s ON s.SchoolID = u.SchoolID "
+                                  "WHERE u.UserID = ?"),
+                   {userID}, true))
         return outcome;
+    const bool known = q.recordCount() > 0;
+    const qint32 school = known ? q.asInt(QStringLiteral("SchoolID")) : 0;
+    // A login typed wrongly may be a password: unknown ones are logged by digest only.
+    const QString shownLogin = known ? userID : u"#"_qs + subjectDigest(userID);
+    switch (checkPassword(userID, known ? q.asText(QStringLiteral("PasswordHash")) : QString(),
+                          password, address, policy)) {
+    case Try::Checked:
+        break;
+    case Try::Refused:
+        audit(u"login failed"_qs, school, shownLogin, address);
+        return outcome;
+    case Try::Throttled:
+        outcome.throttled = true;
+        audit(u"login throttled"_qs, school, shownLogin, address);
+        return outcome;
+    case Try::Failed:
+        return outcome;
+    }
+    outcome.token = openSession(school, userID, policy);
+    if (outcome.token.isEmpty()) return outcome;
     outcome.accepted = true;
-    outcome.SchoolID = q.asInt(QStringLiteral("SchoolID"));
+    outcome.SchoolID = school;
     outcome.SchoolName = q.asText(QStringLiteral("SchoolName"));
-    outcome.token = token;
+    audit(u"login"_qs, school, userID, address);
     return outcome;
 }
 
@@ -182,23 +258,119 @@ std::optional<TSession> HubStore::session(const QString &token)
 {
     if (token.isEmpty()) return std::nullopt;
     Query q;
-    if (!m_db.run(q,
-                  QStringLiteral("SELECT s.SchoolID, c.SchoolName FROM Session s "
-                                 "JOIN School c ON c.SchoolID = s.SchoolID "
-                                 "WHERE s.TokenHash = ? AND s.Expires > ?"),
-                  {Password::tokenDigest(token), QDateTime::currentSecsSinceEpoch()}, true) ||
+    if (!m_sql.run(q,
+                   QStringLiteral("SELECT s.SchoolID, c.SchoolName, s.UserID FROM Session s "
+                                  "JOIN School c ON c.SchoolID = s.SchoolID "
+                                  "WHERE s.TokenHash = ? AND s.Expires > ?"),
+                   {Password::tokenDigest(token), QDateTime::currentSecsSinceEpoch()}, true) ||
         q.recordCount() == 0)
         return std::nullopt;
-    return TSession{q.asInt(QStringLiteral("SchoolID")), q.asText(QStringLiteral("SchoolName"))};
+    return TSession{q.asInt(QStringLiteral("SchoolID")), q.asText(QStringLiteral("SchoolName")),
+                    q.asText(QStringLiteral("UserID"))};
+}
+
+bool HubStore::logout(const QString &token)
+{
+    return exec(QStringLiteral("DELETE FROM Session WHERE TokenHash = ?"),
+                {Password::tokenDigest(token)});
+}
+
+HubStore::PasswordChange HubStore::changePassword(const TSession &session,
+                                                  const QByteArray &current, const QString &newHash,
+                                                  const QString &address,
+                                                  const TLoginPolicy &policy, QString *token)
+{
+    Query q;
+    if (!m_sql.run(q, QStringLiteral("SELECT PasswordHash FROM SchoolUser WHERE UserID = ?"),
+                   {session.UserID}, true) ||
+        q.recordCount() == 0)
+        return PasswordChange::Failed;
+    switch (checkPassword(session.UserID, q.asText(QStringLiteral("PasswordHash")), current,
+                          address, policy)) {
+    case Try::Checked:
+        break;
+    case Try::Refused:
+        audit(u"password change refused"_qs, session.SchoolID, session.UserID, address);
+        return PasswordChange::WrongPassword;
+    case Try::Throttled:
+        return PasswordChange::Throttled;
+    case Try::Failed:
+        return PasswordChange::Failed;
+    }
+    if (!m_sql.begin()) return PasswordChange::Failed;
+    if (!exec(QStringLiteral("UPDATE SchoolUser SET PasswordHash = ? WHERE UserID = ?"),
+              {newHash, session.UserID}) ||
+        !exec(QStringLiteral("DELETE FROM Session WHERE UserID = ?"), {session.UserID}) ||
+        !m_sql.commit()) {
+        m_sql.rollback();
+        return PasswordChange::Failed;
+    }
+    audit(u"password changed"_qs, session.SchoolID, session.UserID, address);
+    *token = openSession(session.SchoolID, session.UserID, policy);
+    return token->isEmpty() ? PasswordChange::Failed : PasswordChange::Changed;
+}
+
+HubStore::KeyCheck HubStore::checkLearnerKey(const QString &empID, const QString &key,
+                                             QString *issued)
+{
+    Query q;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_sql.run(q, QStringLiteral("SELECT KeyHash FROM LearnerKey WHERE EmpID = ?"), {empID},
+                       true))
+            return KeyCheck::Failed;
+        if (q.recordCount() > 0) {
+            return !key.isEmpty() && q.value(0).toByteArray() == Password::tokenDigest(key)
+                       ? KeyCheck::Accepted
+                       : KeyCheck::Refused;
+        }
+        const QString fresh = Password::newToken();
+        qint64 changed = 0;
+        if (!exec(QStringLiteral("INSERT INTO LearnerKey (EmpID, KeyHash, IssueTime) "
+                                 "VALUES (?, ?, ?) ON CONFLICT (EmpID) DO NOTHING"),
+                  {empID, Password::tokenDigest(fresh), now()}, &changed))
+            return KeyCheck::Failed;
+        if (changed > 0) {
+            *issued = fresh;
+            return KeyCheck::Issued;
+        }
+        // Another call registered the number meanwhile: check against its key.
+    }
+    return KeyCheck::Failed;
+}
+
+bool HubStore::resetLearnerKey(const TSession &school, const QString &empID, bool *found)
+{
+    qint64 changed = 0;
+    const bool ok = exec(
+        QStringLiteral("DELETE FROM LearnerKey WHERE EmpID = ?1 AND ("
+                       "EXISTS (SELECT 1 FROM Emp WHERE EmpID = ?1 AND SchoolName = ?2) OR "
+                       "EXISTS (SELECT 1 FROM SchoolEmpGrade WHERE SchoolID = ?3 AND EmpID = ?1))"),
+        {empID, school.SchoolName, school.SchoolID}, &changed);
+    *found = changed > 0;
+    return ok;
+}
+
+bool HubStore::removeLearner(const TSession &school, const QString &empID, bool *found)
+{
+    if (!m_sql.begin()) return false;
+    qint64 grades = 0, profiles = 0, keys = 0;
+    const bool ok =
+        exec(QStringLiteral("DELETE FROM SchoolEmpGrade WHERE SchoolID = ? AND EmpID = ?"),
+             {school.SchoolID, empID}, &grades) &&
+        exec(QStringLiteral("DELETE FROM LearnerKey WHERE EmpID = ?1 AND EXISTS "
+                            "(SELECT 1 FROM Emp WHERE EmpID = ?1 AND SchoolName = ?2)"),
+             {empID, school.SchoolName}, &keys) &&
+        exec(QStringLiteral("DELETE FROM Emp WHERE EmpID = ? AND SchoolName = ?"),
+             {empID, school.SchoolName}, &profiles);
+    if (!ok || !m_sql.commit()) {
+        m_sql.rollback();
+        return false;
+    }
+    *found = grades + profiles > 0;
+    return true;
 }
 
 namespace {
-
-QByteArray columnBytes(sqlite3_stmt *stmt, int i)
-{
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-    return QByteArray(p, sqlite3_column_bytes(stmt, i));
-}
 
 bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
 {
@@ -209,11 +381,94 @@ bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
 
 } // namespace
 
+namespace {
+
+// Sums grade rows per learner (ID and name): details of the latest grade, and per subject the
+// marks from 95 and from 90. Rows may come in any order.
+class GradeGroups
+{
+public:
+    void add(QByteArrayView id, QByteArrayView name, qint64 grade, QByteArrayView subject, int mark,
+             QByteArrayView sex, QByteArrayView mobile, qint64 age)
+    {
+        m_key.resize(0);
+        m_key.append(id);
+        m_key.append('\0');
+        m_key.append(name);
+        auto it = m_index.constFind(m_key);
+        if (it == m_index.constEnd()) {
+            const QByteArray copy(m_key.constData(), m_key.size());
+            it = m_index.insert(copy, qsizetype(m_groups.size()));
+            m_groups.emplace_back(copy, Group());
+        }
+        Group &g = m_groups[size_t(*it)].second;
+        if (grade > g.last) {
+            g.last = grade;
+            g.sex = sex.toByteArray();
+            g.mobile = mobile.toByteArray();
+            g.age = age;
+        }
+        for (int s = 0; s < 2; ++s) {
+            if (subject == m_subjects[s]) {
+                g.from95[s] += mark >= 95;
+                g.from90[s] += mark >= 90;
+            }
+        }
+    }
+
+    // Newest upload first.
+    QList<TSchoolGradeRow> rows()
+    {
+        std::sort(m_groups.begin(), m_groups.end(),
+                  [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
+        QList<TSchoolGradeRow> out;
+        out.reserve(qsizetype(m_groups.size()));
+        for (const auto &[key, g] : std::as_const(m_groups)) {
+            const qsizetype cut = key.indexOf('\0');
+            TSchoolGradeRow row;
+            row.EmpID = QString::fromUtf8(key.left(cut));
+            row.EmpName = QString::fromUtf8(key.mid(cut + 1));
+            row.EmpSex = QString::fromUtf8(g.sex);
+            row.EmpMobile = QString::fromUtf8(g.mobile);
+            row.EmpAge = g.age;
+            row.LastGrade = g.last;
+            for (int s = 0; s < 2; ++s) {
+                row.From95[s] = g.from95[s];
+                row.From90[s] = g.from90[s];
+            }
+            out.append(std::move(row));
+        }
+        return out;
+    }
+
+private:
+    struct Group
+    {
+        QByteArray sex, mobile;
+        qint64 age = 0, last = -1;
+        int from95[2] = {0, 0}, from90[2] = {0, 0};
+    };
+    const QByteArray m_subjects[2] = {HubStore::Subject1.toUtf8(), HubStore::Subject4.toUtf8()};
+    QHash<QByteArray, qsizetype> m_index; // ID, NUL, name -> position in m_groups
+    std::vector<std::pair<QByteArray, Group>> m_groups;
+    QByteArray m_key; // reused for lookups; copied only for a new learner
+};
+
+QByteArrayView columnView(sqlite3_stmt *stmt, int i)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                          sqlite3_column_bytes(stmt, i));
+}
+
+} // namespace
+
 bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                                   const QString &nameFilter, const QString &from, const QString &to,
                                   QList<TSchoolGradeRow> &out)
 {
     out.clear();
+    if (m_sql.postgres())
+        return selectSchoolGradesPostgres(schoolID, idFilter, nameFilter, from, to, out);
     // The rows come from one covering index over the period; they are summed per learner
     // here, which is much cheaper than a sorted GROUP BY over a long period.
     static const char *Sql =
@@ -222,7 +477,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
         "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
         "AND (?5 = '' OR instr(EmpName, ?5) > 0)";
-    sqlite3 *db = m_db.handle();
+    sqlite3 *db = m_sql.sqlite().handle();
     if (!db) return false;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -236,67 +491,54 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         sqlite3_finalize(stmt);
         return false;
     }
-    const QByteArray subjects[2] = {Subject1.toUtf8(), Subject4.toUtf8()};
-    struct Group
-    {
-        QByteArray sex, mobile;
-        qint64 age = 0, last = -1;
-        int from95[2] = {0, 0}, from90[2] = {0, 0};
-    };
-    QHash<QByteArray, qsizetype> index; // ID, NUL, name -> position in groups
-    std::vector<std::pair<QByteArray, Group>> groups;
-    QByteArray key; // reused for lookups; copied only for a new learner
+    GradeGroups groups;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        key.resize(0);
-        key.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
-                   sqlite3_column_bytes(stmt, 1));
-        key.append('\0');
-        key.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)),
-                   sqlite3_column_bytes(stmt, 2));
-        auto it = index.constFind(key);
-        if (it == index.constEnd()) {
-            const QByteArray copy(key.constData(), key.size());
-            it = index.insert(copy, qsizetype(groups.size()));
-            groups.emplace_back(copy, Group());
-        }
-        Group &g = groups[size_t(*it)].second;
-        const qint64 grade = sqlite3_column_int64(stmt, 0);
-        if (grade > g.last) {
-            g.last = grade;
-            g.sex = columnBytes(stmt, 5);
-            g.mobile = columnBytes(stmt, 6);
-            g.age = sqlite3_column_int64(stmt, 7);
-        }
-        const QByteArrayView subject(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)),
-                                     sqlite3_column_bytes(stmt, 3));
-        const int mark = sqlite3_column_int(stmt, 4);
-        for (int s = 0; s < 2; ++s) {
-            if (subject == subjects[s]) {
-                g.from95[s] += mark >= 95;
-                g.from90[s] += mark >= 90;
-            }
-        }
+        groups.add(columnView(stmt, 1), columnView(stmt, 2), sqlite3_column_int64(stmt, 0),
+                   columnView(stmt, 3), sqlite3_column_int(stmt, 4), columnView(stmt, 5),
+                   columnView(stmt, 6), sqlite3_column_int64(stmt, 7));
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return false;
+    out = groups.rows();
+    return true;
+}
 
-    std::sort(groups.begin(), groups.end(),
-              [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
-    out.reserve(groups.size());
-    for (const auto &[key, g] : std::as_const(groups)) {
-        const qsizetype cut = key.indexOf('\0');
+bool HubStore::selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
+                                          const QString &nameFilter, const QString &from,
+                                          const QString &to, QList<TSchoolGradeRow> &out)
+{
+    // PostgreSQL sums per learner itself, so only one row per learner crosses the connection.
+    Query q;
+    if (!m_sql.run(q,
+                   QStringLiteral("SELECT EmpID, EmpName, max(GradeID) AS LastGrade, "
+                                  "(array_agg(EmpSex ORDER BY GradeID DESC))[1] AS EmpSex, "
+                                  "(array_agg(EmpMobile ORDER BY GradeID DESC))[1] AS EmpMobile, "
+                                  "(array_agg(EmpAge ORDER BY GradeID DESC))[1] AS EmpAge, "
+                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95) AS A95, "
+                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90) AS A90, "
+                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95) AS B95, "
+                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) AS B90 "
+                                  "FROM SchoolEmpGrade WHERE SchoolID = ?1 AND UploadTime >= ?2 "
+                                  "AND UploadTime <= ?3 "
+                                  "AND (?4 = '' OR strpos(upper(EmpID), upper(?4)) > 0) "
+                                  "AND (?5 = '' OR strpos(EmpName, ?5) > 0) "
+                                  "GROUP BY EmpID, EmpName ORDER BY LastGrade DESC"),
+                   {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4}, true))
+        return false;
+    out.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next()) {
         TSchoolGradeRow row;
-        row.EmpID = QString::fromUtf8(key.left(cut));
-        row.EmpName = QString::fromUtf8(key.mid(cut + 1));
-        row.EmpSex = QString::fromUtf8(g.sex);
-        row.EmpMobile = QString::fromUtf8(g.mobile);
-        row.EmpAge = g.age;
-        row.LastGrade = g.last;
-        for (int s = 0; s < 2; ++s) {
-            row.From95[s] = g.from95[s];
-            row.From90[s] = g.from90[s];
-        }
+        row.EmpID = q.value(0).toString();
+        row.EmpName = q.value(1).toString();
+        row.LastGrade = q.value(2).toLongLong();
+        row.EmpSex = q.value(3).toString();
+        row.EmpMobile = q.value(4).toString();
+        row.EmpAge = q.value(5).toLongLong();
+        row.From95[0] = q.value(6).toInt();
+        row.From90[0] = q.value(7).toInt();
+        row.From95[1] = q.value(8).toInt();
+        row.From90[1] = q.value(9).toInt();
         out.append(std::move(row));
     }
     return true;
@@ -313,7 +555,7 @@ bool HubStore::deleteSchoolGrades(qint32 schoolID, const QString &empID, const Q
 std::optional<qint32> HubStore::addSchool(const THubSchool &s)
 {
     Query q;
-    if (!m_db.run(
+    if (!m_sql.run(
             q,
             QStringLiteral("INSERT INTO School (SchoolName, AreaID, CityName, Phone, Address, "
                            "MainURL, LogoName, LogoImg) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
@@ -338,8 +580,8 @@ std::optional<qint32> HubStore::addSchool(const THubSchool &s)
 std::optional<qint32> HubStore::schoolID(const QString &schoolName)
 {
     Query q;
-    if (!m_db.run(q, QStringLiteral("SELECT SchoolID FROM School WHERE SchoolName = ?"),
-                  {schoolName}, true) ||
+    if (!m_sql.run(q, QStringLiteral("SELECT SchoolID FROM School WHERE SchoolName = ?"),
+                   {schoolName}, true) ||
         q.recordCount() == 0)
         return std::nullopt;
     return q.asInt(QStringLiteral("SchoolID"));
@@ -349,13 +591,15 @@ bool HubStore::setSchoolUser(const QString &userID, qint32 schoolID, const QStri
                              bool *created)
 {
     Query q;
-    if (!m_db.run(q, QStringLiteral("SELECT 1 FROM SchoolUser WHERE UserID = ?"), {userID}, true))
+    if (!m_sql.run(q, QStringLiteral("SELECT 1 FROM SchoolUser WHERE UserID = ?"), {userID}, true))
         return false;
     if (created) *created = q.recordCount() == 0;
+    // A new password ends the sessions opened with the old one.
     return exec(QStringLiteral("INSERT INTO SchoolUser (UserID, SchoolID, PasswordHash) "
                                "VALUES (?1, ?2, ?3) ON CONFLICT (UserID) DO UPDATE SET "
                                "SchoolID = ?2, PasswordHash = ?3"),
-                {userID, schoolID, passwordHash});
+                {userID, schoolID, passwordHash}) &&
+           exec(QStringLiteral("DELETE FROM Session WHERE UserID = ?"), {userID});
 }
 
 bool HubStore::setInfo(const QString &name, const QString &content)
@@ -371,13 +615,23 @@ bool HubStore::setVersion(const QString &text)
                 {text, now()});
 }
 
+bool HubStore::auditLog(int limit, Query &out)
+{
+    return m_sql.run(out,
+                     QStringLiteral("SELECT LogTime, Event, SchoolID, Login, Address, Subject, "
+                                    "Detail FROM AuditLog ORDER BY LogID DESC LIMIT ?"),
+                     {limit}, true);
+}
+
 bool HubStore::listSchools(Query &out)
 {
-    return m_db.run(out,
-                    QStringLiteral("SELECT s.SchoolID, s.SchoolName, s.AreaID, s.CityName, "
-                                   "s.LogoName, length(s.LogoImg) AS LogoBytes, "
-                                   "(SELECT group_concat(UserID, ' ') FROM SchoolUser u "
-                                   "WHERE u.SchoolID = s.SchoolID) AS Logins "
-                                   "FROM School s ORDER BY s.SchoolID"),
-                    {}, true);
+    const QString logins = m_sql.postgres() ? QStringLiteral("string_agg(UserID, ' ')")
+                                            : QStringLiteral("group_concat(UserID, ' ')");
+    return m_sql.run(out,
+                     QStringLiteral("SELECT s.SchoolID, s.SchoolName, s.AreaID, s.CityName, "
+                                    "s.LogoName, length(s.LogoImg) AS LogoBytes, (SELECT ") +
+                         logins +
+                         QStringLiteral(" FROM SchoolUser u WHERE u.SchoolID = s.SchoolID) "
+                                        "AS Logins FROM School s ORDER BY s.SchoolID"),
+                     {}, true);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/Query.h"
+#include "HubSql.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -46,7 +45,8 @@ struct THubSchool
 struct TLoginPolicy
 {
     int windowSeconds = 60;
-    int maxFailures = 5;
+    int maxFailures = 5;         // per client address and login ID in the window
+    int maxAddressFailures = 20; // per client address in the window
     int sessionHours = 24;
 };
 
@@ -77,10 +77,12 @@ struct TSession
 {
     qint32 SchoolID = 0;
     QString SchoolName;
+    QString UserID;
 };
 
-// One connection to the server's SQLite store and every statement run on it. Every value
-// from outside is bound; no text is ever put into SQL. One store per thread.
+// One connection to the server's store (SQLite, or PostgreSQL by a connection string) and
+// every statement run on it. Every value from outside is bound; no text is ever put into SQL.
+// One store per thread.
 class HubStore
 {
 public:
@@ -88,10 +90,10 @@ public:
     static inline const QString Subject1 = QStringLiteral("科目一");
     static inline const QString Subject4 = QStringLiteral("科目四");
 
-    // Opens the store, creating the file and its tables when missing.
-    bool open(const QString &path, QString *error);
-    Database &database() { return m_db; }
-    QString lastError() const { return m_db.lastError(); }
+    // Opens the store, creating the SQLite file and the tables when missing.
+    bool open(const QString &store, QString *error);
+    HubSql &sql() { return m_sql; }
+    QString lastError() const { return m_sql.lastError(); }
 
     // The remote procedures. Query results land in out.
     bool selectDBInfo(const QString &name, Query &out);
@@ -108,9 +110,45 @@ public:
         Failed
     };
     GradeResult insertGrade(const THubGrade &grade);
-    TLoginOutcome login(const QString &userID, const QByteArray &password,
+
+    // The key of an identity number: the first call registers it and issues a key (issued),
+    // later ones must bring it.
+    enum class KeyCheck
+    {
+        Accepted,
+        Issued,
+        Refused,
+        Failed
+    };
+    KeyCheck checkLearnerKey(const QString &empID, const QString &key, QString *issued);
+    // Forgets the key of a learner of the school (profile or grades there); found tells.
+    bool resetLearnerKey(const TSession &school, const QString &empID, bool *found);
+    // Deletes the school's grades of the learner and, when the profile names the school, the
+    // profile and the key. found tells whether anything was there.
+    bool removeLearner(const TSession &school, const QString &empID, bool *found);
+
+    // Checks a school login from a client address; tries are counted per address and login
+    // and per address, atomically, before the check.
+    TLoginOutcome login(const QString &userID, const QByteArray &password, const QString &address,
                         const TLoginPolicy &policy);
     std::optional<TSession> session(const QString &token);
+    bool logout(const QString &token);
+    enum class PasswordChange
+    {
+        Changed,
+        WrongPassword,
+        Throttled,
+        Failed
+    };
+    // Checks the current password of the session's login, stores the new hash, ends every
+    // session of that login and opens a new one for the caller (token).
+    PasswordChange changePassword(const TSession &session, const QByteArray &current,
+                                  const QString &newHash, const QString &address,
+                                  const TLoginPolicy &policy, QString *token);
+    // One line of the audit log; subject is an identity number, stored only as its digest.
+    void audit(const QString &event, qint32 schoolID, const QString &login, const QString &address,
+               const QString &subject = {}, const QString &detail = {});
+    QString subjectDigest(const QString &text);
     // One row per learner (EmpID, EmpName) of the school with grades uploaded in the period,
     // newest upload first. Empty filters match all; others match a part (the ID without case).
     bool selectSchoolGrades(qint32 schoolID, const QString &idFilter, const QString &nameFilter,
@@ -127,10 +165,28 @@ public:
     bool setInfo(const QString &name, const QString &content);
     bool setVersion(const QString &text);
     bool listSchools(Query &out);
+    // The newest lines of the audit log first.
+    bool auditLog(int limit, Query &out);
 
     static QString now();
 
 private:
+    enum class Try
+    {
+        Checked,
+        Refused,
+        Throttled,
+        Failed
+    };
+    // Counts and checks one password try; on Checked the failures of the pair are cleared.
+    Try checkPassword(const QString &userID, const QString &hash, const QByteArray &password,
+                      const QString &address, const TLoginPolicy &policy);
+    QString openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy);
+    QByteArray logKey();
+    QByteArray m_logKey;
+    bool selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
+                                    const QString &nameFilter, const QString &from,
+                                    const QString &to, QList<TSchoolGradeRow> &out);
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
-    Database m_db;
+    HubSql m_sql;
 };

@@ -48,6 +48,26 @@ QByteArray tokenDigest(const QString &token)
     return QByteArray(reinterpret_cast<const char *>(out), sizeof out);
 }
 
+QString keyedDigest(const QByteArray &key, const QString &text)
+{
+    initialise();
+    const QByteArray t = text.toUtf8();
+    unsigned char out[16];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char *>(t.constData()),
+                       static_cast<unsigned long long>(t.size()),
+                       reinterpret_cast<const unsigned char *>(key.constData()),
+                       size_t(qMin<qsizetype>(key.size(), crypto_generichash_KEYBYTES_MAX)));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
+}
+
+QByteArray newSecret()
+{
+    initialise();
+    QByteArray out(32, Qt::Uninitialized);
+    randombytes_buf(out.data(), size_t(out.size()));
+    return out;
+}
+
 QString randomPassword(int length)
 {
     initialise();

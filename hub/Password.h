@@ -16,6 +16,10 @@ bool verify(const QString &hash, const QByteArray &password);
 QString newToken();
 QByteArray tokenDigest(const QString &token);
 
+// A keyed digest (hex) of a text, so a log can tell records apart without holding them.
+QString keyedDigest(const QByteArray &key, const QString &text);
+QByteArray newSecret(); // 32 random bytes
+
 // A random password of letters and digits, for the demo school.
 QString randomPassword(int length);
 

@@ -1,5 +1,7 @@
 #include "Procedures.h"
 
+#include "Password.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -23,6 +25,9 @@ struct Context
     HubStore &store;
     const TLoginPolicy &policy;
     const QString &session;
+    const QString &address;
+    const QString &learnerKey; // sent by the client
+    QString issuedKey;         // issued by this call
 };
 
 using Handler = Wire::Reply (*)(Context &, const Args &);
@@ -32,6 +37,8 @@ struct Procedure
     const char *name;
     const char *signature;
     Handler handler;
+    qsizetype requestLimit = DefaultRequestLimit;
+    bool checksPassword = false;
 };
 
 Wire::Reply fromQuery(Query &q)
@@ -115,6 +122,27 @@ Wire::Reply selectSchoolLogo(Context &c, const Args &a)
     return c.store.selectSchoolLogo(a.text(0), q) ? fromQuery(q) : storeFailure();
 }
 
+// A profile or grade of a registered identity number needs its key; the first one registers it.
+std::optional<Wire::Reply> keyRefusal(Context &c, const QString &empID)
+{
+    switch (c.store.checkLearnerKey(empID, c.learnerKey, &c.issuedKey)) {
+    case HubStore::KeyCheck::Accepted:
+    case HubStore::KeyCheck::Issued:
+        return std::nullopt;
+    case HubStore::KeyCheck::Refused:
+        return Wire::Reply::failure(Wire::LearnerKeyRefused);
+    case HubStore::KeyCheck::Failed:
+        break;
+    }
+    return storeFailure();
+}
+
+Wire::Reply withIssuedKey(Context &c, Wire::Reply reply)
+{
+    if (reply.ok) reply.learnerKey = c.issuedKey;
+    return reply;
+}
+
 Wire::Reply addUpdateEmpInfo(Context &c, const Args &a)
 {
     // 0 reserved, 1 Name, 2 ID, 3 Sex, 4 Mobile, 5 Age, 6 Address, 7 Pic, 8 school name
@@ -128,7 +156,8 @@ Wire::Reply addUpdateEmpInfo(Context &c, const Args &a)
     e.Pic = a.text(7);
     if (e.ID.trimmed().isEmpty())
         return Wire::Reply::failure(QStringLiteral("identity number missing"));
-    return c.store.addOrUpdateEmp(e, a.text(8)) ? done() : storeFailure();
+    if (auto refusal = keyRefusal(c, e.ID)) return *refusal;
+    return withIssuedKey(c, c.store.addOrUpdateEmp(e, a.text(8)) ? done() : storeFailure());
 }
 
 Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
@@ -150,10 +179,13 @@ Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
         return Wire::Reply::failure(QStringLiteral("mark or time out of range"));
     if (!isTime(g.ReferDate))
         return Wire::Reply::failure(QStringLiteral("hand-in time not yyyy-mm-dd HH:MM:SS"));
+    if (!c.store.schoolID(g.SchoolName))
+        return Wire::Reply::failure(QStringLiteral("unknown school"));
+    if (auto refusal = keyRefusal(c, g.Emp.ID)) return *refusal;
     switch (c.store.insertGrade(g)) {
     case HubStore::GradeResult::Stored:
     case HubStore::GradeResult::AlreadyStored:
-        return done();
+        return withIssuedKey(c, done());
     case HubStore::GradeResult::UnknownSchool:
         return Wire::Reply::failure(QStringLiteral("unknown school"));
     case HubStore::GradeResult::Failed:
@@ -164,7 +196,7 @@ Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
 
 Wire::Reply selectSchoolUser(Context &c, const Args &a)
 {
-    const TLoginOutcome o = c.store.login(a.text(0), a.text(1).toUtf8(), c.policy);
+    const TLoginOutcome o = c.store.login(a.text(0), a.text(1).toUtf8(), c.address, c.policy);
     Wire::Reply r = done();
     r.columns = {QStringLiteral("Result"), QStringLiteral("SchoolID"),
                  QStringLiteral("SchoolName")};
@@ -230,9 +262,83 @@ Wire::Reply deleteSchoolEmpGrade(Context &c, const Args &a)
     const auto session = signedIn(c, refusal);
     if (!session) return refusal;
     if (!periodOk(a, 2, refusal)) return refusal;
-    return c.store.deleteSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3))
-               ? done()
-               : storeFailure();
+    qint64 deleted = 0;
+    if (!c.store.deleteSchoolGrades(session->SchoolID, a.text(0), a.text(1), a.text(2), a.text(3),
+                                    &deleted))
+        return storeFailure();
+    c.store.audit(u"grades deleted"_qs, session->SchoolID, session->UserID, c.address, a.text(0),
+                  QString::number(deleted));
+    return done();
+}
+
+Wire::Reply noLearner()
+{
+    return Wire::Reply::failure(QStringLiteral("no such learner at this school"));
+}
+
+Wire::Reply resetEmpKey(Context &c, const Args &a)
+{
+    // 0 learner ID
+    Wire::Reply refusal;
+    const auto session = signedIn(c, refusal);
+    if (!session) return refusal;
+    bool found = false;
+    if (!c.store.resetLearnerKey(*session, a.text(0), &found)) return storeFailure();
+    if (!found) return noLearner();
+    c.store.audit(u"learner key reset"_qs, session->SchoolID, session->UserID, c.address,
+                  a.text(0));
+    return done();
+}
+
+Wire::Reply deleteSchoolEmp(Context &c, const Args &a)
+{
+    // 0 learner ID
+    Wire::Reply refusal;
+    const auto session = signedIn(c, refusal);
+    if (!session) return refusal;
+    bool found = false;
+    if (!c.store.removeLearner(*session, a.text(0), &found)) return storeFailure();
+    if (!found) return noLearner();
+    c.store.audit(u"learner removed"_qs, session->SchoolID, session->UserID, c.address, a.text(0));
+    return done();
+}
+
+Wire::Reply logoutSchoolUser(Context &c, const Args &)
+{
+    const auto session = c.store.session(c.session);
+    if (!session) return done();
+    if (!c.store.logout(c.session)) return storeFailure();
+    c.store.audit(u"logout"_qs, session->SchoolID, session->UserID, c.address);
+    return done();
+}
+
+Wire::Reply updateSchoolUserPassword(Context &c, const Args &a)
+{
+    // 0 current password, 1 new password
+    Wire::Reply refusal;
+    const auto session = signedIn(c, refusal);
+    if (!session) return refusal;
+    if (a.text(1).size() < MinPasswordLength)
+        return Wire::Reply::failure(
+            QStringLiteral("the new password needs at least %1 characters").arg(MinPasswordLength));
+    const QString hash = Password::hash(a.text(1).toUtf8());
+    if (hash.isEmpty()) return storeFailure();
+    QString token;
+    switch (
+        c.store.changePassword(*session, a.text(0).toUtf8(), hash, c.address, c.policy, &token)) {
+    case HubStore::PasswordChange::Changed: {
+        Wire::Reply r = done();
+        r.session = token;
+        return r;
+    }
+    case HubStore::PasswordChange::WrongPassword:
+        return Wire::Reply::failure(QStringLiteral("current password wrong"));
+    case HubStore::PasswordChange::Throttled:
+        return Wire::Reply::failure(QStringLiteral("too many failed tries, try again later"));
+    case HubStore::PasswordChange::Failed:
+        break;
+    }
+    return storeFailure();
 }
 
 constexpr Procedure Table[] = {
@@ -243,9 +349,13 @@ constexpr Procedure Table[] = {
     {"proc_Add_Update_EmpInfo", "QQQQQNQQQ", addUpdateEmpInfo},
     {"proc_Select_SchoolInfo_LogoImg", "Q", selectSchoolLogo},
     {"proc_Insert_SchoolEmpGrade", "QQQQQNQQQQNNQ", insertSchoolEmpGrade},
-    {"proc_Select_SchoolUser", "QQ", selectSchoolUser},
+    {"proc_Select_SchoolUser", "QQ", selectSchoolUser, DefaultRequestLimit, true},
     {"proc_Select_SchoolEmpGrade", "QQQQNQ", selectSchoolEmpGrade},
     {"proc_Delete_SchoolEmpGrade", "QQQQ", deleteSchoolEmpGrade},
+    {"proc_Reset_EmpKey", "Q", resetEmpKey},
+    {"proc_Delete_SchoolEmp", "Q", deleteSchoolEmp},
+    {"proc_Logout_SchoolUser", "", logoutSchoolUser},
+    {"proc_Update_SchoolUserPassword", "QQ", updateSchoolUserPassword, DefaultRequestLimit, true},
 };
 
 const Procedure *find(const QString &name)
@@ -269,6 +379,33 @@ const char *signature(const QString &procedure)
     return p ? p->signature : nullptr;
 }
 
+qsizetype requestLimit(const QString &procedure)
+{
+    const Procedure *p = find(procedure);
+    return p ? p->requestLimit : 0;
+}
+
+qsizetype largestRequest()
+{
+    qsizetype most = 0;
+    for (const Procedure &p : Table)
+        most = qMax(most, p.requestLimit);
+    return most;
+}
+
+bool checksPassword(const QString &procedure)
+{
+    const Procedure *p = find(procedure);
+    return p && p->checksPassword;
+}
+
+QString procedureOf(const QString &commandText)
+{
+    if (!commandText.startsWith(u"exec ")) return {};
+    const qsizetype end = commandText.indexOf(u' ', 5);
+    return commandText.mid(5, end < 0 ? -1 : end - 5);
+}
+
 QStringList names()
 {
     QStringList out;
@@ -277,7 +414,8 @@ QStringList names()
     return out;
 }
 
-Wire::Reply execute(HubStore &store, const TLoginPolicy &policy, const Wire::Request &request)
+Wire::Reply execute(HubStore &store, const TLoginPolicy &policy, const Wire::Request &request,
+                    const QString &address)
 {
     QString why;
     const auto call = CommandText::parse(request.command, &why);
@@ -298,7 +436,7 @@ Wire::Reply execute(HubStore &store, const TLoginPolicy &policy, const Wire::Req
                                         .arg(i + 1)
                                         .arg(wantText ? u"a quoted text"_qs : u"an integer"_qs));
     }
-    Context context{store, policy, request.session};
+    Context context{store, policy, request.session, address, request.learnerKey, {}};
     Wire::Reply reply = p->handler(context, Args{call->params});
     if (reply.ok && request.mode == Wire::ModeExecute) {
         reply.columns.clear();

@@ -1,4 +1,5 @@
 #include "Admin.h"
+#include "Certificate.h"
 #include "HubServer.h"
 #include "HubSettings.h"
 #include "HubStore.h"
@@ -12,6 +13,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,22 @@ int usageError(const QString &message)
     return 2;
 }
 
+// Connections and store files share the descriptors: the soft limit goes up to the hard one,
+// and the connection limit stays below it, keeping some for the store and the workers.
+void fitConnectionsToDescriptors(HubSettings &s)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t reserve = 32 + rlim_t(s.threads + s.passwordThreads) * 4;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > reserve)
+        s.maxConnections = int(qMin<rlim_t>(rlim_t(s.maxConnections), limit.rlim_cur - reserve));
+}
+
 // Points the trainer's installation settings at this server; other settings stay.
 bool writeInstallIni(const HubSettings &s, const QList<quint16> &ports)
 {
@@ -53,8 +71,10 @@ bool writeInstallIni(const HubSettings &s, const QList<quint16> &ports)
                                 ? QStringLiteral("127.0.0.1")
                                 : s.address;
     IniFile ini(s.installIni);
-    bool ok = ini.writeString(QStringLiteral("Server"), QStringLiteral("Address"), address) &&
-              ini.writeString(QStringLiteral("Server"), QStringLiteral("ServerGUID"), s.serverGUID);
+    bool ok =
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("Address"), address) &&
+        ini.writeString(QStringLiteral("Server"), QStringLiteral("ServerGUID"), s.serverGUID) &&
+        writeServerIdentity(s, ini);
     for (int i = 0; i < ports.size(); ++i)
         ok = ok && ini.writeInteger(QStringLiteral("Server"), QStringLiteral("Port%1").arg(i + 1),
                                     ports[i]);
@@ -107,12 +127,13 @@ int main(int argc, char *argv[])
     {
         HubStore store;
         if (!store.open(settings.storePath, &error)) {
-            QTextStream(stderr) << "wendrilhub: cannot open the store " << settings.storePath
-                                << ": " << error << '\n';
+            QTextStream(stderr) << "wendrilhub: cannot open the store "
+                                << HubSql::displayName(settings.storePath) << ": " << error << '\n';
             return 1;
         }
     }
 
+    fitConnectionsToDescriptors(settings);
     HubServer server(settings);
     if (!server.listen(&error)) {
         QTextStream(stderr) << "wendrilhub: " << error << '\n';

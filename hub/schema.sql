@@ -41,13 +41,18 @@ CREATE TABLE IF NOT EXISTS SchoolUser (
   PasswordHash TEXT NOT NULL
 );
 
--- Failed logins inside the counting window (ms since the epoch).
-CREATE TABLE IF NOT EXISTS LoginFailure (
-  UserID   TEXT NOT NULL,
-  FailTime INTEGER NOT NULL
+-- Password tries inside the counting window (ms since the epoch), by client address and a
+-- keyed digest of the login typed. A try is written before the check and removed when it
+-- succeeds, so the rows left are the failures.
+DROP TABLE IF EXISTS LoginFailure;
+CREATE TABLE IF NOT EXISTS LoginTry (
+  TryID   INTEGER PRIMARY KEY,
+  Address TEXT NOT NULL,
+  UserKey TEXT NOT NULL,
+  TryTime INTEGER NOT NULL
 );
-CREATE INDEX IF NOT EXISTS LoginFailureByUser ON LoginFailure (UserID, FailTime);
-CREATE INDEX IF NOT EXISTS LoginFailureByTime ON LoginFailure (FailTime);
+CREATE INDEX IF NOT EXISTS LoginTryByAddress ON LoginTry (Address, UserKey, TryTime);
+CREATE INDEX IF NOT EXISTS LoginTryByTime ON LoginTry (TryTime);
 
 -- School sessions, by the digest of their token (s since the epoch).
 CREATE TABLE IF NOT EXISTS Session (
@@ -55,6 +60,33 @@ CREATE TABLE IF NOT EXISTS Session (
   SchoolID  INTEGER NOT NULL REFERENCES School (SchoolID),
   UserID    TEXT NOT NULL,
   Expires   INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS SessionByUser ON Session (UserID);
+
+-- Secrets of this deployment (LogKey: the key of the digests in AuditLog and LoginTry).
+CREATE TABLE IF NOT EXISTS HubSecret (
+  Name  TEXT PRIMARY KEY,
+  Value BLOB NOT NULL
+);
+
+-- Logins, failed logins, logouts, password changes, key resets and deletions. Learners appear
+-- only as Subject, a keyed digest of the identity number; no mobile, no password.
+CREATE TABLE IF NOT EXISTS AuditLog (
+  LogID    INTEGER PRIMARY KEY,
+  LogTime  TEXT NOT NULL,
+  Event    TEXT NOT NULL,
+  SchoolID INTEGER,
+  Login    TEXT NOT NULL DEFAULT '',
+  Address  TEXT NOT NULL DEFAULT '',
+  Subject  TEXT NOT NULL DEFAULT '',
+  Detail   TEXT NOT NULL DEFAULT ''
+);
+
+-- The key of each registered identity number, by its digest.
+CREATE TABLE IF NOT EXISTS LearnerKey (
+  EmpID     TEXT PRIMARY KEY,
+  KeyHash   BLOB NOT NULL,
+  IssueTime TEXT NOT NULL
 );
 
 -- Learners as they last described themselves.
@@ -87,8 +119,10 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGrade (
   ReferDate  TEXT NOT NULL,
   UploadTime TEXT NOT NULL
 );
-CREATE UNIQUE INDEX IF NOT EXISTS SchoolEmpGradeOnce
-  ON SchoolEmpGrade (EmpID, SubName, Mark, UseTime, ReferDate);
+-- One grade is stored once per school (an older index left out the school).
+DROP INDEX IF EXISTS SchoolEmpGradeOnce;
+CREATE UNIQUE INDEX IF NOT EXISTS SchoolEmpGradeOncePerSchool
+  ON SchoolEmpGrade (SchoolID, EmpID, SubName, Mark, UseTime, ReferDate);
 -- Covers the school's grade list: one range scan over the period reads all it needs.
 CREATE INDEX IF NOT EXISTS SchoolEmpGradeByUpload
   ON SchoolEmpGrade (SchoolID, UploadTime, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge);

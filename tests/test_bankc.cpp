@@ -668,6 +668,9 @@ private Q_SLOTS:
         QTest::newRow("national four") << 1 << 3 << 309 << 2 << 3;
         QTest::newRow("chongqing one") << 5 << 1 << 103 << 0 << 5;
         QTest::newRow("chongqing four") << 5 << 3 << 309 << 0 << 3;
+        // The first region of the second group.
+        QTest::newRow("inner mongolia one") << 16 << 1 << 103 << 5 << 5;
+        QTest::newRow("inner mongolia four") << 16 << 3 << 309 << 2 << 3;
         QTest::newRow("jiangxi four") << 20 << 3 << 309 << 2 << 3;
         QTest::newRow("tibet one") << 32 << 1 << 103 << 5 << 5;
         QTest::newRow("guangdong") << 2 << 1 << 0 << 0 << 0;

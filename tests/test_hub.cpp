@@ -1,4 +1,8 @@
+#include "Certificate.h"
 #include "common/HubFixture.h"
+#include "core/Database.h"
+#include "core/Query.h"
+#include "school/CommandText.h"
 #include "school/Wire.h"
 
 #include <QCborMap>
@@ -9,8 +13,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -64,10 +71,12 @@ struct Outcome
     qint64 elapsedMs = 0;
 };
 
-Outcome exchange(quint16 port, const QByteArray &bytes, int waitMs)
+Outcome exchange(quint16 port, const QByteArray &bytes, int waitMs,
+                 const QHostAddress &from = QHostAddress())
 {
     Outcome out;
     QTcpSocket s;
+    if (!from.isNull()) s.bind(from);
     s.connectToHost(QHostAddress::LocalHost, port);
     if (!s.waitForConnected(3000)) return out;
     QElapsedTimer timer;
@@ -96,6 +105,92 @@ Outcome exchange(quint16 port, const QByteArray &bytes, int waitMs)
     return out;
 }
 
+using CommandText::build;
+using Params = QList<CommandText::Param>;
+
+const QString DemoSchool = u"文德演示驾校"_qs;
+const QString SecondSchool = u"第二驾校"_qs;
+const QString HeadPassword = u"head password 1"_qs;
+const QString ChangerPassword = u"changer password 1"_qs;
+const QString SecondPassword = u"second password 1"_qs;
+
+// A request as the trainer sends it.
+QByteArray request(const QString &command, const QString &session = {}, const QString &key = {})
+{
+    return Wire::encodeRequest({Wire::ServerName, Wire::DefaultServerGUID, u"dspClient1"_qs,
+                                Wire::ModeOpen, command, session, key});
+}
+
+QString profileCommand(const QString &id, const QString &name, const QString &mobile,
+                       const QString &school = DemoSchool)
+{
+    return build(u"proc_Add_Update_EmpInfo"_qs, Params{u""_qs, name, id, u"女"_qs, mobile,
+                                                       qint64(25), u"某街2号"_qs, u""_qs, school});
+}
+
+QString gradeCommand(const QString &id, const QString &school = DemoSchool, qint64 mark = 96)
+{
+    return build(u"proc_Insert_SchoolEmpGrade"_qs,
+                 Params{u""_qs, id, u"学员"_qs, u"女"_qs, u"13912345678"_qs, qint64(25),
+                        u"某街2号"_qs, u""_qs, school, u"科目一"_qs, qint64(1200), mark,
+                        u"2026-01-02 03:04:05"_qs});
+}
+
+QString loginCommand(const QString &id, const QString &password)
+{
+    return build(u"proc_Select_SchoolUser"_qs, Params{id, password});
+}
+
+QString gradeQuery(const QString &school)
+{
+    return build(u"proc_Select_SchoolEmpGrade"_qs,
+                 Params{u""_qs, u""_qs, u"2000-01-01 00:00:00"_qs, u"2099-12-31 23:59:59"_qs,
+                        qint64(0), school});
+}
+
+QHostAddress from(const char *address)
+{
+    return QHostAddress(QString::fromLatin1(address));
+}
+
+// A value of /proc/PID/status in kB, such as VmHWM; -1 when unreadable.
+qint64 statusKb(qint64 pid, const QByteArray &name)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(name + ':')))
+            return line.mid(name.size() + 1).trimmed().split(' ')[0].toLongLong();
+    }
+    return -1;
+}
+
+// User plus system CPU time of a process, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = f.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+std::vector<std::unique_ptr<QTcpSocket>> idleConnections(quint16 port, const QHostAddress &source,
+                                                         int count)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> out;
+    for (int i = 0; i < count; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(source);
+        s->connectToHost(QHostAddress::LocalHost, port);
+        if (!s->waitForConnected(3000)) continue;
+        s->write(header(1000));
+        s->flush();
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestHub : public QObject
@@ -112,11 +207,56 @@ class TestHub : public QObject
                o.reply->rows.size() == 1 && o.reply->rows[0][0] == QVariant(u"V9.25"_qs);
     }
 
+    static bool stillServesOn(quint16 port)
+    {
+        const Outcome o = exchange(port, command(u"exec proc_Select_SchoolInfo "_qs), 5000);
+        return o.reply && o.reply->ok;
+    }
+
+    Wire::Reply ask(const QString &command, const QString &session = {}, const QString &key = {},
+                    const QHostAddress &source = QHostAddress())
+    {
+        const Outcome o =
+            exchange(hub.ports().at(0), request(command, session, key), 10000, source);
+        return o.reply ? *o.reply : Wire::Reply::failure(u"no reply"_qs);
+    }
+
+    QString session(const QString &login, const QString &password,
+                    const QHostAddress &source = QHostAddress())
+    {
+        const Wire::Reply r = ask(loginCommand(login, password), {}, {}, source);
+        return r.ok && r.rows.size() == 1 && r.rows[0][0].toInt() == 1 ? r.session : QString();
+    }
+
+    QList<QVariantList> storeRows(const QString &sql, const QVariantList &params = {})
+    {
+        return hub.storeRows(sql, params);
+    }
+
+    qint64 storeCount(const QString &sql, const QVariantList &params = {})
+    {
+        const auto rows = storeRows(sql, params);
+        return rows.size() == 1 ? rows[0][0].toLongLong() : -1;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(hub.admin({u"init-demo"_qs}), 0);
-        QVERIFY(hub.start({u"--request-timeout"_qs, QString::number(RequestTimeout)}));
+        QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, SecondSchool, u"--area"_qs, u"3"_qs,
+                            u"--city"_qs, u"北京"_qs}),
+                 0);
+        for (const auto &[login, school, password] :
+             {std::tuple{u"head"_qs, DemoSchool, HeadPassword},
+              std::tuple{u"changer"_qs, DemoSchool, ChangerPassword},
+              std::tuple{u"second"_qs, SecondSchool, SecondPassword}})
+            QCOMPARE(hub.admin({u"add-user"_qs, u"--login"_qs, login, u"--school"_qs, school},
+                               password.toUtf8() + '\n'),
+                     0);
+        QVERIFY(
+            hub.start({u"--request-timeout"_qs, QString::number(RequestTimeout), u"--transport"_qs,
+                       u"plain"_qs, u"--password-queue"_qs, u"64"_qs, u"--password-threads"_qs,
+                       u"2"_qs, u"--login-address-failures"_qs, u"8"_qs}));
         QVERIFY(stillServes());
     }
 
@@ -130,6 +270,7 @@ private Q_SLOTS:
         QTest::newRow("half a header") << QByteArray("\0\0", 2) << false;
         QTest::newRow("truncated payload") << header(100) + QByteArray(10, 'x') << false;
         QTest::newRow("over the size limit") << header(16 * 1024 * 1024 + 1) << true;
+        QTest::newRow("over the request limit") << header(64 * 1024 + 1) << true;
         QTest::newRow("largest length") << header(0xffffffffu) << true;
         QTest::newRow("empty frame") << header(0) << true;
         QTest::newRow("not CBOR") << framed("hello") << true;
@@ -252,6 +393,11 @@ private Q_SLOTS:
         QFile seen(bin.filePath(u"seen.ini"_qs));
         QVERIFY(seen.open(QIODevice::ReadOnly));
         const QByteArray ini = seen.readAll();
+        // The trainer is told the certificate to pin.
+        const qsizetype pin = ini.indexOf("CertificateSHA256=") + 18;
+        QVERIFY(pin > 18);
+        QCOMPARE(ini.mid(pin, 64).size(), 64);
+        QVERIFY(QByteArray::fromHex(ini.mid(pin, 64)).size() == 32);
         const qsizetype at = ini.indexOf("Port1=") + 6;
         const quint16 port = quint16(ini.mid(at, ini.indexOf('\r', at) - at).toUInt());
         QVERIFY(port > 0);
@@ -266,10 +412,451 @@ private Q_SLOTS:
 
     void storeIsReadableByItsOwnerOnly()
     {
+        if (hub.onPostgreSQL()) QSKIP("the store is a PostgreSQL database");
         QVERIFY(QFile::exists(hub.storePath()));
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ReadOther | QFileDevice::WriteOther;
         QCOMPARE(QFile::permissions(hub.storePath()) & others, QFileDevice::Permissions());
+    }
+
+    // A stranger who knows a registered identity number can change nothing in its name.
+    void strangerCannotWriteARegisteredLearner_data()
+    {
+        QTest::addColumn<bool>("grade");
+        QTest::addColumn<QString>("strangerKey");
+        QTest::newRow("profile without key") << false << QString();
+        QTest::newRow("profile with a made-up key") << false << QString(64, u'a');
+        QTest::newRow("grade without key") << true << QString();
+        QTest::newRow("grade with a made-up key") << true << QString(64, u'a');
+    }
+    void strangerCannotWriteARegisteredLearner()
+    {
+        QFETCH(bool, grade);
+        QFETCH(QString, strangerKey);
+        const QString id = u"K-"_qs + QString::fromLatin1(QTest::currentDataTag());
+        const Wire::Reply first = ask(profileCommand(id, u"本人"_qs, u"13500000001"_qs));
+        QVERIFY2(first.ok, qPrintable(first.error));
+        QCOMPARE(first.learnerKey.size(), 64);
+
+        const QString strangerCall = grade ? gradeCommand(id, DemoSchool, 100)
+                                           : profileCommand(id, u"冒名"_qs, u"13000000000"_qs);
+        const Wire::Reply refused = ask(strangerCall, {}, strangerKey);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, Wire::LearnerKeyRefused);
+        QCOMPARE(storeRows(u"SELECT EmpName, EmpMobile FROM Emp WHERE EmpID = ?"_qs, {id}),
+                 (QList<QVariantList>{{u"本人"_qs, u"13500000001"_qs}}));
+        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id}), 0);
+
+        // The owner's key goes through and issues nothing new.
+        const Wire::Reply owner = ask(strangerCall, {}, first.learnerKey);
+        QVERIFY2(owner.ok, qPrintable(owner.error));
+        QVERIFY(owner.learnerKey.isEmpty());
+    }
+
+    void schoolResetsTheKeyOfItsOwnLearnersOnly()
+    {
+        const Wire::Reply first = ask(profileCommand(u"R-1"_qs, u"换电脑"_qs, u"1"_qs));
+        QVERIFY(first.ok);
+        const QString head = session(u"head"_qs, HeadPassword);
+        const QString second = session(u"second"_qs, SecondPassword);
+        QVERIFY(!head.isEmpty() && !second.isEmpty());
+        const QString reset = build(u"proc_Reset_EmpKey"_qs, Params{u"R-1"_qs});
+
+        QVERIFY(!ask(reset).ok); // not signed in
+        const Wire::Reply other = ask(reset, second);
+        QVERIFY(!other.ok);
+        QCOMPARE(other.error, u"no such learner at this school"_qs);
+        QVERIFY(!ask(profileCommand(u"R-1"_qs, u"新电脑"_qs, u"1"_qs)).ok);
+
+        QVERIFY(ask(reset, head).ok);
+        // The next computer registers the number afresh; the old key is void.
+        const Wire::Reply fresh = ask(profileCommand(u"R-1"_qs, u"新电脑"_qs, u"1"_qs));
+        QVERIFY(fresh.ok);
+        QCOMPARE(fresh.learnerKey.size(), 64);
+        QVERIFY(fresh.learnerKey != first.learnerKey);
+        QCOMPARE(ask(profileCommand(u"R-1"_qs, u"旧电脑"_qs, u"1"_qs), {}, first.learnerKey).error,
+                 Wire::LearnerKeyRefused);
+        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'learner key reset'"_qs) ==
+                1);
+    }
+
+    // Logins flooding in from many addresses are answered "busy" at once and never delay the
+    // other procedures.
+    void loginFloodDoesNotDelayOtherCalls()
+    {
+        HubFixture flood;
+        QVERIFY(flood.start({u"--transport"_qs, u"plain"_qs}));
+        const quint16 port = flood.ports().at(0);
+        std::atomic<int> busy{0}, sent{0}, answered{0};
+        std::atomic<bool> stop{false};
+        QList<QThread *> threads;
+        for (int t = 0; t < 32; ++t) {
+            threads.append(QThread::create([t, port, &busy, &sent, &answered, &stop] {
+                const QHostAddress source(QStringLiteral("127.0.1.%1").arg(t + 1));
+                for (int i = 0; !stop; ++i) {
+                    ++sent;
+                    const Outcome o = exchange(
+                        port,
+                        request(loginCommand(QStringLiteral("u%1-%2").arg(t).arg(i), u"x"_qs)),
+                        10000, source);
+                    if (o.reply) ++answered;
+                    if (o.reply && o.reply->error == Wire::ServerBusy) ++busy;
+                }
+            }));
+            threads.last()->start();
+        }
+        QList<qint64> latencies;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500) {
+            const Outcome o = exchange(port, request(u"exec proc_Select_SchoolInfo "_qs), 10000);
+            QVERIFY(o.reply && o.reply->ok);
+            latencies.append(o.elapsedMs);
+        }
+        stop = true;
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        const qint64 p99 = latencies.at(latencies.size() * 99 / 100);
+        QCOMPARE(answered.load(), sent.load());
+        QVERIFY(busy.load() > 0);
+        QVERIFY2(p99 < 500, qPrintable(QString::number(p99)));
+    }
+    // One client's idle connections, from one address or many, do not shut out others.
+    void idleConnectionsDoNotShutOutOthers_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::newRow("one address") << 1 << 100;
+        QTest::newRow("many addresses") << 8 << 20;
+    }
+    void idleConnectionsDoNotShutOutOthers()
+    {
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        HubFixture limited;
+        QVERIFY(limited.start({u"--transport"_qs, u"plain"_qs, u"--max-per-address"_qs, u"16"_qs,
+                               u"--max-connections"_qs, u"48"_qs}));
+        const quint16 port = limited.ports().at(0);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int a = 0; a < addresses; ++a) {
+            auto some = idleConnections(port, QHostAddress(QStringLiteral("127.0.3.%1").arg(a + 1)),
+                                        perAddress);
+            std::move(some.begin(), some.end(), std::back_inserter(idle));
+        }
+        QTest::qWait(200);
+        for (int i = 0; i < 20; ++i) {
+            const Outcome o = exchange(port, request(u"exec proc_Select_SchoolInfo "_qs), 5000);
+            QVERIFY2(o.reply && o.reply->ok, qPrintable(QString::number(i)));
+        }
+        QTest::qWait(200);
+        QMap<QString, int> open;
+        for (const auto &s : idle)
+            if (s->state() == QAbstractSocket::ConnectedState) ++open[s->localAddress().toString()];
+        int total = 0;
+        for (int n : std::as_const(open)) {
+            QVERIFY(n <= 16);
+            total += n;
+        }
+        QVERIFY2(total <= 48, qPrintable(QString::number(total)));
+    }
+
+    // Frames that claim to be huge, or stall just under the limit, cost little memory.
+    void oversizedFramesKeepMemorySmall()
+    {
+        HubFixture fresh;
+        QVERIFY(fresh.start({u"--transport"_qs, u"plain"_qs}));
+        const quint16 port = fresh.ports().at(0);
+        const QByteArray chunk(256 * 1024, 'x');
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 64; ++i) {
+            auto big = std::make_unique<QTcpSocket>();
+            big->bind(QHostAddress(QStringLiteral("127.0.4.%1").arg(i + 1)));
+            big->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(big->waitForConnected(3000));
+            big->write(header(16 * 1024 * 1024));
+            for (int c = 0; c < 4; ++c)
+                big->write(chunk);
+            sockets.push_back(std::move(big));
+            auto stalled = std::make_unique<QTcpSocket>();
+            stalled->bind(QHostAddress(QStringLiteral("127.0.5.%1").arg(i + 1)));
+            stalled->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(stalled->waitForConnected(3000));
+            stalled->write(header(64 * 1024) + QByteArray(64 * 1024 - 1, 'y'));
+            sockets.push_back(std::move(stalled));
+        }
+        QTest::qWait(500);
+        QVERIFY(stillServesOn(port));
+        const qint64 peakKb = statusKb(fresh.pid(), "VmHWM");
+        QVERIFY(peakKb > 0);
+        QVERIFY2(peakKb < 100 * 1024, qPrintable(QString::number(peakKb)));
+    }
+
+    // Failed logins hold up that address, for that login and overall; never the login
+    // elsewhere. Parallel tries are counted exactly.
+    void failedLoginsSlowTheAddressNotTheLogin()
+    {
+        const QHostAddress guesser = from("127.0.2.1");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(session(u"head"_qs, u"wrong guess"_qs, guesser).isEmpty());
+        QVERIFY(session(u"head"_qs, HeadPassword, guesser).isEmpty());
+        QVERIFY(!session(u"head"_qs, HeadPassword, from("127.0.2.2")).isEmpty());
+        QVERIFY(!session(u"changer"_qs, ChangerPassword, guesser).isEmpty());
+
+        // Many logins from one address: the address is held up, also for a new login.
+        const QHostAddress sprayer = from("127.0.2.3");
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(session(QStringLiteral("guess%1").arg(i), u"x"_qs, sprayer).isEmpty());
+        QVERIFY(session(u"second"_qs, SecondPassword, sprayer).isEmpty());
+        QVERIFY(!session(u"second"_qs, SecondPassword, from("127.0.2.4")).isEmpty());
+
+        // 32 tries at once: five are checked, the rest refused unchecked.
+        const QHostAddress racer = from("127.0.2.5");
+        QList<QThread *> threads;
+        for (int t = 0; t < 32; ++t) {
+            threads.append(QThread::create([this, racer] {
+                exchange(hub.ports().at(0), request(loginCommand(u"head"_qs, u"race"_qs)), 20000,
+                         racer);
+            }));
+            threads.last()->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        QCOMPARE(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed' "
+                            "AND Address = '127.0.2.5'"_qs),
+                 5);
+    }
+
+    void passwordChangeAndLogoutEndSessions()
+    {
+        const QString first = session(u"changer"_qs, ChangerPassword);
+        const QString second = session(u"changer"_qs, ChangerPassword);
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(ask(gradeQuery(DemoSchool), first).ok);
+
+        QVERIFY(ask(u"exec proc_Logout_SchoolUser "_qs, first).ok);
+        QCOMPARE(ask(gradeQuery(DemoSchool), first).error, u"not signed in"_qs);
+        QVERIFY(ask(gradeQuery(DemoSchool), second).ok);
+
+        const auto change = [](const QString &current, const QString &fresh) {
+            return build(u"proc_Update_SchoolUserPassword"_qs, Params{current, fresh});
+        };
+        const QString newPassword = u"a new password 2"_qs;
+        QCOMPARE(ask(change(u"wrong one here"_qs, newPassword), second).error,
+                 u"current password wrong"_qs);
+        QVERIFY(!ask(change(ChangerPassword, u"short"_qs), second).ok);
+        QVERIFY(!ask(change(ChangerPassword, newPassword)).ok); // not signed in
+        const Wire::Reply changed = ask(change(ChangerPassword, newPassword), second);
+        QVERIFY2(changed.ok, qPrintable(changed.error));
+        QCOMPARE(changed.session.size(), 64);
+        QCOMPARE(ask(gradeQuery(DemoSchool), second).error, u"not signed in"_qs);
+        QVERIFY(ask(gradeQuery(DemoSchool), changed.session).ok);
+        QVERIFY(session(u"changer"_qs, ChangerPassword).isEmpty());
+        QVERIFY(!session(u"changer"_qs, newPassword).isEmpty());
+
+        // The admin command's new password ends the sessions as well.
+        QCOMPARE(
+            hub.admin({u"add-user"_qs, u"--login"_qs, u"changer"_qs, u"--school"_qs, DemoSchool},
+                      ChangerPassword.toUtf8() + '\n'),
+            0);
+        QCOMPARE(ask(gradeQuery(DemoSchool), changed.session).error, u"not signed in"_qs);
+    }
+
+    void schoolRemovesALearnerEntirely()
+    {
+        QVERIFY(session(u"head"_qs, u"wrong guess"_qs, from("127.0.2.9")).isEmpty());
+        const QString id = u"110101199001011234"_qs;
+        const QString mobile = u"13712345678"_qs;
+        const Wire::Reply registered = ask(profileCommand(id, u"要删除"_qs, mobile));
+        QVERIFY(registered.ok);
+        QVERIFY(ask(gradeCommand(id), {}, registered.learnerKey).ok);
+        const QString head = session(u"head"_qs, HeadPassword);
+        const QString second = session(u"second"_qs, SecondPassword);
+        const QString remove = build(u"proc_Delete_SchoolEmp"_qs, Params{id});
+
+        QCOMPARE(ask(remove, second).error, u"no such learner at this school"_qs);
+        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = ?"_qs, {id}), 1);
+        QVERIFY(ask(remove, head).ok);
+        for (const char *table : {"Emp", "SchoolEmpGrade", "LearnerKey"})
+            QCOMPARE(storeCount(QStringLiteral("SELECT count(*) FROM %1 WHERE EmpID = ?")
+                                    .arg(QLatin1StringView(table)),
+                                {id}),
+                     0);
+        QCOMPARE(ask(remove, head).error, u"no such learner at this school"_qs);
+
+        // The log tells what happened, and holds no identity number, mobile or password.
+        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'learner removed'"_qs) ==
+                1);
+        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login'"_qs) > 0);
+        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed'"_qs) > 0);
+        QString printed;
+        QCOMPARE(hub.admin({u"audit-log"_qs, u"--limit"_qs, u"1000"_qs}, {}, &printed), 0);
+        QVERIFY(printed.contains(u"\tlearner removed\t"_qs));
+        QVERIFY(!printed.contains(id) && !printed.contains(mobile));
+        for (const QVariantList &row : storeRows(u"SELECT * FROM AuditLog"_qs)) {
+            for (const QVariant &cell : row) {
+                const QString text = cell.toString();
+                for (const QString &secret :
+                     {id, mobile, HeadPassword, SecondPassword, ChangerPassword, u"wrong guess"_qs})
+                    QVERIFY2(!text.contains(secret), qPrintable(text));
+            }
+        }
+    }
+
+    void gradeForASecondSchoolIsStored()
+    {
+        const Wire::Reply first = ask(gradeCommand(u"S-2"_qs, DemoSchool));
+        QVERIFY(first.ok);
+        QVERIFY(ask(gradeCommand(u"S-2"_qs, SecondSchool), {}, first.learnerKey).ok);
+        QVERIFY(ask(gradeCommand(u"S-2"_qs, SecondSchool), {}, first.learnerKey).ok);
+        QCOMPARE(storeCount(u"SELECT count(DISTINCT SchoolID) FROM SchoolEmpGrade "
+                            "WHERE EmpID = 'S-2'"_qs),
+                 2);
+        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'S-2'"_qs), 2);
+    }
+
+    // Several servers on one store serve one set of learners and sessions.
+    void serversShareOneStore()
+    {
+        HubFixture other;
+        other.shareStoreOf(hub);
+        QVERIFY(other.start({u"--transport"_qs, u"plain"_qs}));
+        const quint16 there = other.ports().at(2);
+        const Outcome registered =
+            exchange(there, request(profileCommand(u"SHARED-1"_qs, u"两台"_qs, u"1"_qs)), 5000);
+        QVERIFY(registered.reply && registered.reply->ok);
+        const Wire::Reply here =
+            ask(gradeCommand(u"SHARED-1"_qs), {}, registered.reply->learnerKey);
+        QVERIFY2(here.ok, qPrintable(here.error));
+        QCOMPARE(ask(profileCommand(u"SHARED-1"_qs, u"冒名"_qs, u"1"_qs)).error,
+                 Wire::LearnerKeyRefused);
+        const QString token = session(u"head"_qs, HeadPassword);
+        const Outcome listed = exchange(there, request(gradeQuery(DemoSchool), token), 5000);
+        QVERIFY(listed.reply && listed.reply->ok);
+        bool seen = false;
+        for (const QVariantList &row : listed.reply->rows)
+            seen = seen || row.value(2).toString() == u"SHARED-1"_qs;
+        QVERIFY(seen);
+    }
+
+    // At the descriptor limit the server neither spins nor stops accepting.
+    void descriptorLimitNeitherSpinsNorStops()
+    {
+        HubFixture tight;
+        tight.setDescriptorLimit(64);
+        QVERIFY(tight.start({u"--transport"_qs, u"plain"_qs, u"--request-timeout"_qs, u"5000"_qs}));
+        const quint16 port = tight.ports().at(0);
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int a = 0; a < 4; ++a) {
+            auto some =
+                idleConnections(port, QHostAddress(QStringLiteral("127.0.6.%1").arg(a + 1)), 40);
+            std::move(some.begin(), some.end(), std::back_inserter(idle));
+        }
+        QTest::qWait(200);
+        const qint64 before = cpuTicks(tight.pid());
+        QTest::qWait(1000);
+        const qint64 spent = cpuTicks(tight.pid()) - before;
+        QVERIFY2(spent < 30, qPrintable(QString::number(spent)));
+        QVERIFY(stillServesOn(port));
+        idle.clear();
+        QVERIFY(stillServesOn(port));
+    }
+
+    void listenBacklogIsLarge()
+    {
+        QProcess ss;
+        ss.start(u"ss"_qs, {u"-ltnH"_qs, QStringLiteral("sport = :%1").arg(hub.ports().at(0))});
+        if (!ss.waitForFinished(5000) || ss.exitCode() != 0) QSKIP("ss is not available");
+        const QList<QByteArray> fields = ss.readAll().simplified().split(' ');
+        QVERIFY(fields.size() > 2);
+        QVERIFY2(fields[2].toInt() >= 511, fields[2].constData());
+    }
+
+    void adminPasswordsHaveTwelveCharacters_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("empty") << QString() << 1;
+        QTest::newRow("eleven") << u"elevenchars"_qs << 1;
+        QTest::newRow("twelve") << u"twelve chars"_qs << 0;
+        QTest::newRow("eleven Chinese") << u"一二三四五六七八九十甲"_qs << 1;
+        QTest::newRow("twelve Chinese") << u"一二三四五六七八九十甲乙"_qs << 0;
+    }
+    void adminPasswordsHaveTwelveCharacters()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, exitCode);
+        QCOMPARE(
+            hub.admin({u"add-user"_qs, u"--login"_qs, u"pw-test"_qs, u"--school"_qs, SecondSchool},
+                      password.toUtf8() + '\n'),
+            exitCode);
+    }
+
+    void logosAreCappedAtOneMebibyte_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("1 MiB") << 1024 * 1024 << 0;
+        QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << 1;
+    }
+    void logosAreCappedAtOneMebibyte()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, exitCode);
+        QFile logo(hub.folder() + u"/big.png"_qs);
+        QVERIFY(logo.open(QIODevice::WriteOnly));
+        logo.write(QByteArray(bytes, 'p'));
+        logo.close();
+        const QString name = QStringLiteral("大标志%1").arg(bytes);
+        QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, u"2"_qs,
+                            u"--city"_qs, u"广州"_qs, u"--logo"_qs, logo.fileName()}),
+                 exitCode);
+        QCOMPARE(storeCount(u"SELECT count(*) FROM School WHERE SchoolName = ?"_qs, {name}),
+                 qint64(exitCode == 0));
+    }
+
+    // The admin command makes the deployment's certificate once and tells the trainer its pin.
+    void adminCommandMakesTheCertificateAndWritesThePin()
+    {
+        QTemporaryDir dir;
+        const QString cert = dir.filePath(u"c.pem"_qs);
+        const QString key = dir.filePath(u"k.pem"_qs);
+        const QString ini = dir.filePath(u"Install.ini"_qs);
+        QStringList prints;
+        for (int run = 0; run < 2; ++run) {
+            QString output;
+            QCOMPARE(hub.admin({u"--certificate"_qs, cert, u"--key"_qs, key, u"certificate"_qs,
+                                u"--install-ini"_qs, ini},
+                               {}, &output),
+                     0);
+            prints.append(output.section(u"SHA-256 "_qs, 1).trimmed());
+        }
+        QCOMPARE(prints[0].size(), 64);
+        QCOMPARE(prints[1], prints[0]); // made once, kept after
+        QCOMPARE(Certificate::fingerprint(cert), prints[0]);
+        QFile written(ini);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray line = "CertificateSHA256=" + prints[0].toLatin1();
+        QVERIFY(written.readAll().contains(line));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QCOMPARE(QFile::permissions(key) & others, QFileDevice::Permissions());
+    }
+
+    void plainTcpIsServedOnLoopbackOnly()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(HubFixture::program(),
+                {u"--store"_qs, dir.filePath(u"hub.db"_qs), u"--ports"_qs, u"0,0,0"_qs,
+                 u"--address"_qs, u"0.0.0.0"_qs, u"--transport"_qs, u"plain"_qs});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAll().contains("loopback"));
     }
 
     void cleanupTestCase() { hub.stop(); }

@@ -1,10 +1,10 @@
 #include "common/MainWindow.h"
-#include "exams/ExamRun.h"
 #include "core/Clock.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "core/Random.h"
+#include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmExamResult.h"
 #include "practice/PracticePage.h"
@@ -59,7 +59,7 @@ struct Exam
         for (int i = 1; i <= session().count(); ++i) {
             session().CurrentIndex = i;
             const QString correct = Codec::CodeToStr(session().SubList.at(i).SubAnswer);
-            const QString wrong = correct == u"对" ? u"错"_qs
+            const QString wrong = correct == u"对"   ? u"错"_qs
                                   : correct == u"错" ? u"对"_qs
                                   : correct == u"A"  ? u"B"_qs
                                                      : u"A"_qs;
@@ -75,7 +75,8 @@ struct Exam
     Query lastGrade() const
     {
         Query q;
-        m.ctx->dmMain.LocalQuery(q, u"SELECT * FROM EmpGrade ORDER BY rowid DESC LIMIT 1"_qs, u"open"_qs, true);
+        m.ctx->dmMain.LocalQuery(q, u"SELECT * FROM EmpGrade ORDER BY rowid DESC LIMIT 1"_qs,
+                                 u"open"_qs, true);
         return q;
     }
 };
@@ -96,7 +97,10 @@ private Q_SLOTS:
     {
         Exam e;
         e.start();
-        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"确认以下学员信息：\n身份证号：110101200001011234\n姓名：张三\n以上学员信息是否正确？"_qs});
+        QCOMPARE(
+            MessageBox::takeShownTexts(),
+            QStringList{
+                u"确认以下学员信息：\n身份证号：110101200001011234\n姓名：张三\n以上学员信息是否正确？"_qs});
         QCOMPARE(e.session().CurrentMode, u"模拟考试"_qs);
         QCOMPARE(e.session().count(), 12);
         QCOMPARE(e.session().CurrentIndex, 1);
@@ -104,7 +108,8 @@ private Q_SLOTS:
         QCOMPARE(e.page()->lblTime()->text(), u"45:00"_qs);
         QVERIFY(e.m.w->examRun()->timer()->isActive());
         QVERIFY(e.page()->examRunning());
-        QCOMPARE(e.page()->pathTexts().mid(0, 2), (QStringList{u"【小车类】"_qs, u"模拟考试（共计100题）"_qs}));
+        QCOMPARE(e.page()->pathTexts().mid(0, 2),
+                 (QStringList{u"【小车类】"_qs, u"模拟考试（共计100题）"_qs}));
         e.exam()->Timer1Timer();
         QCOMPARE(e.page()->lblTime()->text(), u"44:59"_qs);
     }
@@ -122,7 +127,8 @@ private Q_SLOTS:
     {
         Exam e(false);
         e.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(),
+                 QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
         QVERIFY(!e.m.w->examRun()->timer()->isActive());
         QCOMPARE(e.grades(), 0);
     }
@@ -165,9 +171,12 @@ private Q_SLOTS:
         QVERIFY(!e.m.find<QPushButton>(u"btnB"_qs)->isEnabled());
         QVERIFY(e.m.find<QLabel>(u"lblRightAnswer1"_qs)->isVisible());
         QVERIFY(e.m.find<QLabel>(u"lblSubResultMark"_qs)->isVisible());
-        // Nothing grades the paper again.
+        // Nothing grades the paper again, and the review's clock stays where it stopped.
+        QCOMPARE(e.page()->lblTime()->text(), u"44:59"_qs);
         e.exam()->btnRepeatExamClick();
         e.exam()->Timer1Timer();
+        e.m.w->examRun()->tick();
+        QCOMPARE(e.page()->lblTime()->text(), u"44:59"_qs);
         QCOMPARE(e.grades(), 1);
         QCOMPARE(e.results.size(), 1);
 
@@ -187,8 +196,7 @@ private Q_SLOTS:
         e.m.w->examRun()->setSecondsLeft(1);
         // The clock's last tick arrives while "确定要交卷？" waits for an answer.
         MessageBox::setQuestionHook([&](const QString &text) {
-            if (text == u"确定要交卷？")
-                e.exam()->Timer1Timer();
+            if (text == u"确定要交卷？") e.exam()->Timer1Timer();
         });
         MessageBox::queueAnswer(MessageBox::Answer::No);
         e.m.click(u"btnRepeatExam"_qs);
@@ -337,16 +345,26 @@ private Q_SLOTS:
         QCOMPARE(e.lastGrade().asText(u"SubName"_qs), u"科目四"_qs);
     }
 
-    void passingResultShowsTheHappyTexts()
+    void resultTextsFollowThePassMark_data()
     {
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("wish");
+        QTest::newRow("90 passes") << 90 << u"恭喜您，本次考试合格！"_qs << u"祝您考试满分！"_qs;
+        QTest::newRow("89 fails") << 89 << u"很遗憾，您本次考试不合格！"_qs
+                                  << u"祝您下次考试成功！"_qs;
+    }
+    void resultTextsFollowThePassMark()
+    {
+        QFETCH(int, score);
         TfrmExamResult d;
-        d.Score = 90;
+        d.Score = score;
         d.show();
         QCOMPARE(d.windowTitle(), u"模拟考试成绩"_qs);
         QCOMPARE(d.size(), QSize(400, 230));
-        QCOMPARE(d.findChild<QLabel *>(u"lblHint1"_qs)->text(), u"90分"_qs);
-        QCOMPARE(d.findChild<QLabel *>(u"lblHint2"_qs)->text(), u"恭喜您，本次考试合格！"_qs);
-        QCOMPARE(d.findChild<QLabel *>(u"lblHint3"_qs)->text(), u"祝您考试满分！"_qs);
+        QCOMPARE(d.findChild<QLabel *>(u"lblHint1"_qs)->text(), QString::number(score) + u"分"_qs);
+        QTEST(d.findChild<QLabel *>(u"lblHint2"_qs)->text(), "verdict");
+        QTEST(d.findChild<QLabel *>(u"lblHint3"_qs)->text(), "wish");
         QVERIFY(!d.findChild<QLabel *>(u"imgFace"_qs)->pixmap().isNull());
     }
 };

@@ -3,6 +3,7 @@
 #include "media/Packs.h"
 
 #include <pack.h>
+#include <packcore.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -126,6 +127,39 @@ private Q_SLOTS:
         QImage picture;
         QVERIFY(picture.loadFromData(readAll(path), "JPEG"));
         QCOMPARE(picture.size(), QSize(750, 1057));
+    }
+
+    // Names the program stores itself (pictures from the database) follow the same rule as
+    // pack resources; each refused name here fails for that one reason only.
+    void storedNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("plain") << QByteArray("road") << true;
+        QTest::newRow("one dot") << QByteArray("a.b") << true;
+        QTest::newRow("two dots inside") << QByteArray("a..b") << false;
+        QTest::newRow("two dots at the end") << QByteArray("road..") << false;
+        QTest::newRow("slash") << QByteArray("a/b") << false;
+        QTest::newRow("backslash") << QByteArray("a\\b") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+    }
+    void storedNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, stored);
+        unsigned char result[PACK_RESULT_SIZE];
+        std::memset(result, 0xEE, sizeof result);
+        const QByteArray data("picture bytes");
+        packcore_save(name.constData(), "png", data.constData(), size_t(data.size()), result);
+        const QString path =
+            QFile::decodeName(QByteArray(reinterpret_cast<const char *>(result + 1), result[0]));
+        if (!stored) {
+            QCOMPARE(path, QString());
+            QCOMPARE(filesIn(folder()), QStringList());
+            return;
+        }
+        QCOMPARE(path, folder() + u'/' + QString::fromLatin1(name) + u".png"_qs);
+        QCOMPARE(readAll(path), data);
     }
 
     void jpegWritesASecondFileFromTheSameResource()

@@ -1,13 +1,15 @@
 #include "common/MainWindow.h"
-#include "exams/ExamRun.h"
-#include "exams/TfrmExamResult.h"
-#include "practice/Navigator.h"
+#include "exams/TfrmBigPic.h"
 #include "core/Codec.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
+#include "exams/ExamRun.h"
 #include "exams/MockExam.h"
+#include "exams/TfrmExamResult.h"
+#include "media/AnimationPlayer.h"
 #include "media/Packs.h"
 #include "practice/BankSelectPage.h"
+#include "practice/Navigator.h"
 #include "practice/PathBar.h"
 #include "practice/PlanBar.h"
 #include "practice/PracticePage.h"
@@ -25,14 +27,18 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 // The fixture's car bank, subject one, region 1, in chapter order:
 // 1 对, 2 错, 3 对 (judgement), 4 D, 5 A, 6 B (single choice).
@@ -123,6 +129,95 @@ void startMockExam(Practice &p, int subject = 1)
     MessageBox::queueAnswer(MessageBox::Answer::Yes);
     p.m.clickMenu(u"模拟考试"_qs);
     MessageBox::takeShown();
+}
+
+// Chapter 101 in every shape the question area meets, in this order:
+// 1 judgement, 2 judgement with picture, 3 judgement, 4 single short, 5 single with four-line
+// options, 6 the same with picture, 7 single short with picture, 8 multiple with long
+// options, 9 the same with picture.
+void questionShapes(FixtureBank::Files &f)
+{
+    const QString fourLines = QStringLiteral(
+        "驾驶机动车在雨天、雾天或者夜间通过没有交通信号灯控制的路口时，应当提前减速慢行，注意观察"
+        "左右两侧来车和行人的动态，确认安全后再低速通过，不得抢行");
+    const QString longOption =
+        QStringLiteral("在高速公路上发生故障时，应当开启危险报警闪光灯并在来车方向设置警告标志");
+    QJsonArray qs;
+    for (const QJsonValue &v : f.questions[u"questions"_qs].toArray())
+        if (v.toObject()[u"chapter"_qs].toInt() != 101) qs.append(v);
+    auto add = [&](int n, const QString &form, const QString &answer, const QString &option,
+                   bool picture) {
+        QJsonObject q = FixtureBank::question(1010000 + n, 101, form, answer);
+        if (form != u"judge") {
+            QJsonArray options;
+            for (int i = 0; i < 4; ++i)
+                options.append(QStringLiteral("%1（%2）").arg(option).arg(i + 1));
+            q[u"options"_qs] = options;
+        }
+        if (picture) {
+            q[u"pic"_qs] = u"q101_mountain_road"_qs;
+            q[u"picType"_qs] = u"jpg"_qs;
+        }
+        qs.append(q);
+    };
+    add(1, u"judge"_qs, u"对"_qs, {}, false);
+    add(2, u"judge"_qs, u"错"_qs, {}, true);
+    add(3, u"judge"_qs, u"对"_qs, {}, false);
+    add(4, u"single"_qs, u"D"_qs, u"减速"_qs, false);
+    add(5, u"single"_qs, u"A"_qs, fourLines, false);
+    add(6, u"single"_qs, u"B"_qs, fourLines, true);
+    add(7, u"single"_qs, u"C"_qs, u"鸣喇叭"_qs, true);
+    add(8, u"multi"_qs, u"ABD"_qs, longOption, false);
+    add(9, u"multi"_qs, u"AC"_qs, longOption, true);
+    f.questions[u"questions"_qs] = qs;
+}
+
+// The question area on screen: nothing cut off, markers level with the first line of their
+// options, the scroll bar exactly when the content is taller than the area.
+void checkQuestionArea(const Practice &p)
+{
+    auto *scroll = p.m.find<QScrollArea>(u"sbQuestion"_qs);
+    QWidget *body = scroll->widget();
+    QWidget *viewport = scroll->viewport();
+    auto *question = p.m.find<QLabel>(u"lblQuestion"_qs);
+    auto *left = p.m.find<QWidget>(u"pnlQuestionLeft"_qs);
+    auto *client = p.m.find<QWidget>(u"pnlQuestionClient"_qs);
+    QVERIFY(body->width() <= viewport->width());
+    QVERIFY(body->rect().contains(question->geometry()));
+    QVERIFY(question->height() >= question->heightForWidth(question->width()));
+    int bottom = question->geometry().bottom();
+    const bool choice = p.session().current().SubFormatID != 1;
+    QCOMPARE(client->isVisible(), choice);
+    QCOMPARE(left->isVisible(), choice);
+    if (choice) {
+        QVERIFY(body->rect().contains(left->geometry()));
+        QVERIFY(body->rect().contains(client->geometry()));
+        QVERIFY(left->geometry().right() < client->geometry().left());
+        for (const char *letter : {"A", "B", "C", "D"}) {
+            const QString l = QString::fromLatin1(letter);
+            auto *option = p.m.find<QLabel>(u"lblQuestion"_qs + l);
+            auto *marker = p.m.find<QCheckBox>(u"cbQuestion"_qs + l);
+            QVERIFY2(option->isVisible() && marker->isVisible(), letter);
+            QVERIFY2(client->rect().contains(option->geometry()), letter);
+            QVERIFY2(option->height() >= option->heightForWidth(option->width()), letter);
+            QVERIFY2(left->rect().contains(marker->geometry()), letter);
+            QVERIFY2(marker->width() >= marker->sizeHint().width(), letter);
+            QVERIFY2(marker->height() >= marker->sizeHint().height(), letter);
+            const int firstLine = option->mapTo(body, option->contentsRect().topLeft()).y() +
+                                  option->fontMetrics().height() / 2;
+            const int markerMiddle = marker->mapTo(body, marker->rect().center()).y();
+            QVERIFY2(qAbs(markerMiddle - firstLine) <= 2,
+                     qPrintable(QStringLiteral("%1: marker %2, line %3")
+                                    .arg(l)
+                                    .arg(markerMiddle)
+                                    .arg(firstLine)));
+            bottom = std::max(bottom, option->mapTo(body, option->rect().bottomLeft()).y());
+        }
+    }
+    const bool overflows = bottom >= viewport->height();
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), overflows);
+    auto *picture = p.m.find<QWidget>(u"pnlSubPic"_qs);
+    if (picture->isVisible()) QVERIFY(scroll->geometry().right() < picture->geometry().left());
 }
 
 } // namespace
@@ -813,11 +908,34 @@ private Q_SLOTS:
         QVERIFY(!p.page()->subPicture().isNull());
         QVERIFY(!temp.exists(u"q101_mountain_road.jpg"_qs)); // deleted right after loading
         QSignalSpy clicked(p.page(), &PracticePage::subPictureClicked);
+        // The click opens the enlarged picture with a copy of it; a click on it closes it.
+        QSize enlarged;
+        QTimer::singleShot(0, [&] {
+            auto *big = qobject_cast<TfrmBigPic *>(QApplication::activeModalWidget());
+            if (!big) return;
+            enlarged = big->imgSubPic()->pixmap().size();
+            QTest::mouseClick(big->imgSubPic(), Qt::LeftButton);
+        });
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(clicked.size(), 1);
+        QCOMPARE(enlarged, p.page()->subPicture().size());
+        QVERIFY(!QApplication::activeModalWidget());
 
         p.jump(5); // an animation: the player, not the picture
         QVERIFY(!panel->isHidden() && picture->isHidden() && !movie->isHidden());
+        // The animation plays again enlarged, each time it is clicked.
+        for (int time = 0; time < 2; ++time) {
+            bool played = false;
+            QTimer::singleShot(0, [&] {
+                auto *big = qobject_cast<TfrmBigPic *>(QApplication::activeModalWidget());
+                if (!big) return;
+                played = !big->sfSubMovie()->isHidden() && big->imgSubPic()->isHidden();
+                QTest::mouseClick(big->sfSubMovie(), Qt::LeftButton);
+            });
+            QTest::mouseClick(movie, Qt::LeftButton);
+            QVERIFY(played);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
         p.jump(6); // no picture: the whole panel goes
         QVERIFY(panel->isHidden());
     }
@@ -958,7 +1076,8 @@ private Q_SLOTS:
         Practice p;
         p.start();
         p.m.clickMenu(u"模拟考试"_qs);
-        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
+        QCOMPARE(MessageBox::takeShownTexts(),
+                 QStringList{u"请完整填写学员的身份证号和姓名方可进行模拟考试"_qs});
         QCOMPARE(p.m.w->header()->sectionButton(u"学员信息"_qs)->mark(), 1);
 
         IniFile ini(p.m.settingsPath());
@@ -976,6 +1095,307 @@ private Q_SLOTS:
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         p.m.clickMenu(u"模拟考试"_qs);
         QCOMPARE(confirmed.size(), 1);
+    }
+
+    void questionAreaLayout_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("overflow"); // 1 or 0 where it is certain, -1 otherwise
+        const struct
+        {
+            const char *name;
+            int number;
+            int overflowSmall;
+        } shapes[] = {{"judgement", 1, 0},
+                      {"judgement with picture", 2, 0},
+                      {"single, short options", 4, 0},
+                      {"single, short options, with picture", 7, 0},
+                      {"single, four-line options", 5, 1},
+                      {"single, four-line options, with picture", 6, 1},
+                      {"multiple, long options", 8, -1},
+                      {"multiple, long options, with picture", 9, -1}};
+        for (const auto &shape : shapes) {
+            QTest::addRow("%s, 1020x760", shape.name)
+                << shape.number << QSize(1020, 760) << shape.overflowSmall;
+            QTest::addRow("%s, 1920x1080", shape.name)
+                << shape.number << QSize(1920, 1080) << (shape.overflowSmall == 0 ? 0 : -1);
+        }
+    }
+    void questionAreaLayout()
+    {
+        QFETCH(int, number);
+        QFETCH(QSize, size);
+        QFETCH(int, overflow);
+        Practice p(questionShapes);
+        QVERIFY(p.m.built());
+        p.start();
+        p.m.w->resize(size);
+        QApplication::processEvents();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.jump(number == 1 ? 3 : 1); // another shape first
+        // Laid out when shown, before any event runs.
+        p.jump(number);
+        QCOMPARE(p.index(), number);
+        checkQuestionArea(p);
+        if (QTest::currentTestFailed()) return;
+        auto *scroll = p.m.find<QScrollArea>(u"sbQuestion"_qs);
+        if (overflow >= 0) QCOMPARE(scroll->verticalScrollBar()->isVisible(), overflow == 1);
+        // Laid out again when the window changes size.
+        p.m.w->resize(size == QSize(1020, 760) ? QSize(1920, 1080) : QSize(1020, 760));
+        QApplication::processEvents();
+        checkQuestionArea(p);
+        if (QTest::currentTestFailed()) return;
+        p.m.w->resize(size);
+        QApplication::processEvents();
+        checkQuestionArea(p);
+    }
+
+    // Before a set is loaded (under the resume question) the area shows no option markers.
+    void anEmptyQuestionAreaShowsNoMarkers()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        p.answer(u"btnB"_qs);
+        p.m.close();
+        p.start();
+        bool asked = false;
+        MessageBox::setQuestionHook([&](const QString &) {
+            asked = true;
+            QCOMPARE(p.m.currentPage(), u"tsSubList"_qs);
+            QVERIFY(!p.m.find<QWidget>(u"pnlQuestionLeft"_qs)->isVisible());
+            QVERIFY(!p.m.find<QWidget>(u"pnlQuestionClient"_qs)->isVisible());
+            QVERIFY(!p.m.find<QWidget>(u"pnlSubPic"_qs)->isVisible());
+        });
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        p.m.clickMenu(u"顺序练习"_qs);
+        MessageBox::setQuestionHook(nullptr);
+        QVERIFY(asked);
+        QCOMPARE(p.index(), 2);
+    }
+
+    void aWrongAnswerShowsTheAnswerWhenAsked()
+    {
+        Practice p;
+        p.start();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        auto *box = p.m.find<QCheckBox>(u"cbShowAnswerOnWrong"_qs);
+        auto *right = p.m.find<QLabel>(u"lblRightAnswer1"_qs);
+        auto *tabs = p.m.find<QTabWidget>(u"pcSub"_qs);
+        auto *analysis = p.m.find<QTextBrowser>(u"reSubAnalyse"_qs);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), u"答错显示答案"_qs);
+        QVERIFY(!box->isChecked()); // off by default
+        p.answer(u"btnC"_qs);       // 1: 错, wrong
+        QVERIFY(!right->isVisible());
+        QCOMPARE(tabs->currentIndex(), 0);
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(IniFile(p.m.settingsPath()).readString(u"Practice"_qs, u"ShowAnswerOnWrong"_qs),
+                 u"1"_qs);
+        p.jump(2);
+        p.answer(u"btnC"_qs); // 2: 错, right: nothing shows
+        QVERIFY(!right->isVisible());
+        p.answer(u"btnB"_qs); // now wrong: the answer and the explanation show
+        QVERIFY(right->isVisible());
+        QCOMPARE(right->text(), u"错"_qs);
+        QCOMPARE(p.m.text(u"btnHintResult"_qs), u"隐藏答案"_qs);
+        QCOMPARE(tabs->currentWidget()->objectName(), u"ts2"_qs);
+        QVERIFY(analysis->toPlainText().contains(u"试题1010002的分析"_qs));
+        // For that question only: the next one is back to the answer hidden.
+        p.m.click(u"btnNext"_qs);
+        QVERIFY(!right->isVisible());
+        QCOMPARE(p.m.text(u"btnHintResult"_qs), u"显示答案"_qs);
+        QCOMPARE(tabs->currentIndex(), 0);
+        // An answer the learner had shown stays shown after moving on.
+        p.m.click(u"btnHintResult"_qs);
+        p.answer(u"btnC"_qs); // 3: 对, wrong
+        QVERIFY(right->isVisible());
+        p.m.click(u"btnNext"_qs);
+        QVERIFY(right->isVisible());
+        QCOMPARE(tabs->currentIndex(), 1);
+
+        // The choice is kept for the next run, and unticking stores 0.
+        p.m.close();
+        p.start();
+        box = p.m.find<QCheckBox>(u"cbShowAnswerOnWrong"_qs);
+        QVERIFY(box->isChecked());
+        box->setChecked(false);
+        QCOMPARE(IniFile(p.m.settingsPath()).readString(u"Practice"_qs, u"ShowAnswerOnWrong"_qs),
+                 u"0"_qs);
+    }
+
+    void aWrongAnswerShowsNothingInAnExam()
+    {
+        Practice p;
+        IniFile(p.m.settingsPath()).writeInteger(u"Practice"_qs, u"ShowAnswerOnWrong"_qs, 1);
+        startMockExam(p);
+        auto *box = p.m.find<QCheckBox>(u"cbShowAnswerOnWrong"_qs);
+        QVERIFY(box->isChecked());
+        QVERIFY(!box->isVisible());
+        p.answerWrong();
+        QVERIFY(p.page()->examRunning());
+        QVERIFY(!p.m.find<QLabel>(u"lblRightAnswer1"_qs)->isVisible());
+        QCOMPARE(p.m.find<QTabWidget>(u"pcSub"_qs)->currentIndex(), 0);
+        QVERIFY(p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)->toPlainText().isEmpty());
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+
+        // A wrong option clicked by its text: recorded, and still nothing shows.
+        int single = 0;
+        for (int i = 1; i <= p.session().count() && !single; ++i)
+            if (p.session().SubList.at(i).SubFormatID == 2) single = i;
+        QVERIFY(single > 0);
+        p.jump(single);
+        const QString wrong =
+            Codec::CodeToStr(p.session().current().SubAnswer) == u"A" ? u"B"_qs : u"A"_qs;
+        QTest::mouseClick(p.m.find<QLabel>(u"lblQuestion"_qs + wrong), Qt::LeftButton);
+        QCOMPARE(p.session().current().MyAnswer, wrong);
+        QVERIFY(!p.m.find<QLabel>(u"lblRightAnswer1"_qs)->isVisible());
+        QCOMPARE(p.m.find<QTabWidget>(u"pcSub"_qs)->currentIndex(), 0);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
+    }
+
+    // The explanation picture shows whole, without scrolling, and never larger than it is.
+    void explanationPictureFitsItsArea_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("small"); // a picture smaller than any area
+        QTest::newRow("large picture, 1020x760") << QSize(1020, 760) << false;
+        QTest::newRow("large picture, 1920x1080") << QSize(1920, 1080) << false;
+        QTest::newRow("small picture, 1020x760") << QSize(1020, 760) << true;
+        QTest::newRow("small picture, 1920x1080") << QSize(1920, 1080) << true;
+    }
+    void explanationPictureFitsItsArea()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, small);
+        QImage smallPicture(60, 40, QImage::Format_RGB32);
+        smallPicture.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        smallPicture.save(&buffer, "PNG");
+        Practice p([&](FixtureBank::Files &f) {
+            f.pictures.insert(u"note.png"_qs, png);
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            QJsonObject first = qs.at(0).toObject();
+            first[u"explainPic"_qs] = small ? u"note.png"_qs : u"q101_blocked_junction"_qs;
+            if (!small) first[u"explainPicType"_qs] = u"jpg"_qs;
+            qs[0] = first;
+            f.questions[u"questions"_qs] = qs;
+        });
+        QVERIFY(p.m.built());
+        p.start();
+        p.m.w->resize(size);
+        QApplication::processEvents();
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.m.click(u"btnHintResult"_qs);
+        QApplication::processEvents();
+        auto *analysis = p.m.find<QTextBrowser>(u"reSubAnalyse"_qs);
+        QTextImageFormat shown;
+        QImage natural;
+        for (QTextBlock b = analysis->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    shown = it.fragment().charFormat().toImageFormat();
+        if (small) {
+            natural = smallPicture;
+        } else {
+            const QString file = Packs::questionPicture(1, u"q101_blocked_junction"_qs, u"jpg"_qs);
+            natural.load(file);
+            QFile::remove(file);
+        }
+        QVERIFY(shown.isValid() && !natural.isNull());
+        QVERIFY(!analysis->verticalScrollBar()->isVisible());
+        QVERIFY(shown.width() <= analysis->viewport()->width());
+        if (small) {
+            QCOMPARE(QSize(int(shown.width()), int(shown.height())), QSize(60, 40));
+            return;
+        }
+        QVERIFY(shown.height() <= natural.height());
+        if (size == QSize(1020, 760)) QVERIFY(shown.height() < natural.height());
+        // The proportions stay (to the pixel).
+        QVERIFY(qAbs(shown.width() - natural.width() * shown.height() / natural.height()) <= 1);
+    }
+
+    void optionTextAnswersLikeItsButton()
+    {
+        Practice p;
+        p.start(3);
+        p.m.clickMenu(u"顺序练习"_qs);
+        p.noMoveOn();
+        auto clickOption = [&](const char *letter) {
+            QTest::mouseClick(p.m.find<QLabel>(u"lblQuestion"_qs + QString::fromLatin1(letter)),
+                              Qt::LeftButton);
+        };
+        p.jump(3); // single choice, C
+        QCOMPARE(p.m.find<QLabel>(u"lblQuestionB"_qs)->cursor().shape(), Qt::PointingHandCursor);
+        clickOption("B");
+        QCOMPARE(p.session().current().MyAnswer, u"B"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"×"_qs);
+        clickOption("C");
+        QCOMPARE(p.session().current().MyAnswer, u"C"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        // Multiple choice (ABD): texts tick and untick; "确定" judges.
+        p.jump(5);
+        clickOption("A");
+        clickOption("B");
+        clickOption("C");
+        clickOption("C");
+        QCOMPARE(p.m.text(u"lblMyAnswer1"_qs), u"AB"_qs);
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+        // A click on the marker counts as one on its text.
+        auto *markerD = p.m.find<QCheckBox>(u"cbQuestionD"_qs);
+        QTest::mouseClick(markerD->parentWidget(), Qt::LeftButton, {},
+                          markerD->geometry().center());
+        QVERIFY(markerD->isChecked());
+        p.m.click(u"btnOK"_qs);
+        QCOMPARE(p.session().current().MyAnswer, u"ABD"_qs);
+        QCOMPARE(p.m.text(u"lblSubResultMark"_qs), u"√"_qs);
+        // A right-button click is no answer.
+        p.jump(4);
+        QTest::mouseClick(p.m.find<QLabel>(u"lblQuestionD"_qs), Qt::RightButton);
+        QVERIFY(p.session().current().MyAnswer.isEmpty());
+    }
+
+    void optionTextIsDeadWhereTheButtonsAre_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("handed in") << u"handed in"_qs;
+        QTest::newRow("a number past the set") << u"past the set"_qs;
+    }
+    void optionTextIsDeadWhereTheButtonsAre()
+    {
+        QFETCH(QString, state);
+        Practice p;
+        int number = 4; // single choice
+        if (state == u"handed in") {
+            startMockExam(p);
+            MessageBox::queueAnswer(MessageBox::Answer::Yes);
+            p.m.click(u"btnRepeatExam"_qs);
+            QVERIFY(p.page()->handedIn());
+            number = 0;
+            for (int i = 1; i <= p.session().count() && !number; ++i)
+                if (p.session().SubList.at(i).SubFormatID == 2) number = i;
+            p.jump(number);
+        } else {
+            p.start();
+            p.m.clickMenu(u"顺序练习"_qs);
+            p.jump(number);
+            p.jump(7);
+        }
+        QCOMPARE(p.index(), number);
+        QVERIFY(!p.m.find<QPushButton>(u"btnA"_qs)->isEnabled());
+        const QString before = p.session().current().MyAnswer;
+        QCOMPARE(p.m.find<QLabel>(u"lblQuestionA"_qs)->cursor().shape(), Qt::ArrowCursor);
+        for (const char *letter : {"A", "B", "C", "D"})
+            QTest::mouseClick(p.m.find<QLabel>(u"lblQuestion"_qs + QString::fromLatin1(letter)),
+                              Qt::LeftButton);
+        QCOMPARE(p.session().current().MyAnswer, before);
+        QCOMPARE(p.index(), number);
     }
 };
 

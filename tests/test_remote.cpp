@@ -1,3 +1,4 @@
+#include "Certificate.h"
 #include "common/HubFixture.h"
 #include "core/AppContext.h"
 #include "core/Database.h"
@@ -12,7 +13,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -26,8 +30,8 @@ namespace {
 
 const QString SchoolA = u"甲驾校"_qs;
 const QString SchoolB = u"乙驾校"_qs;
-const QString PasswordA = u"pa'ss word"_qs;
-const QString PasswordB = u"b-secret"_qs;
+const QString PasswordA = u"pa'ss word, long"_qs;
+const QString PasswordB = u"b-secret-of-twelve"_qs;
 const QByteArray LogoBytes = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\x00\x01", 19);
 
 QString day(int offset)
@@ -93,6 +97,75 @@ quint16 closedPort()
     return port;
 }
 
+// Forwards a loopback port to the server on a thread of its own and keeps every byte it
+// passes either way, as someone on the network path would see them.
+class Tap : public QThread
+{
+public:
+    explicit Tap(quint16 target) : m_target(target)
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~Tap() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port; }
+    QByteArray seen()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_seen;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *in = server.nextPendingConnection()) {
+                auto *out = new QTcpSocket(in);
+                out->connectToHost(QHostAddress::LocalHost, m_target);
+                auto pass = [this](QTcpSocket *from, QTcpSocket *to) {
+                    const QByteArray bytes = from->readAll();
+                    QMutexLocker lock(&m_mutex);
+                    m_seen += bytes;
+                    to->write(bytes);
+                };
+                QObject::connect(in, &QTcpSocket::readyRead, in, [=] { pass(in, out); });
+                QObject::connect(out, &QTcpSocket::readyRead, in, [=] { pass(out, in); });
+                QObject::connect(out, &QTcpSocket::disconnected, in,
+                                 &QTcpSocket::disconnectFromHost);
+                QObject::connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
+            }
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    quint16 m_target;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+    QMutex m_mutex;
+    QByteArray m_seen;
+};
+
+// Points the remote calls at a port with the given [Server] settings.
+void useEndpoint(const QString &folder, quint16 port, const QString &transport, const QString &pin)
+{
+    IniFile ini(QDir(folder).filePath(u"Install.ini"_qs));
+    ini.writeString(ServerSection, u"Address"_qs, u"127.0.0.1"_qs);
+    for (int i = 1; i <= 3; ++i)
+        ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i), port);
+    ini.writeString(ServerSection, u"Transport"_qs, transport);
+    ini.writeString(ServerSection, u"CertificateSHA256"_qs, pin);
+    ChooseServer(ini);
+}
+
 } // namespace
 
 class TestRemote : public QObject
@@ -104,11 +177,8 @@ class TestRemote : public QObject
 
     int storeCount(const QString &sql, const QVariantList &params = {})
     {
-        Database db;
-        Query q;
-        if (!db.open(hub.storePath()) || !db.run(q, sql, params, true) || q.recordCount() != 1)
-            return -1;
-        return q.asInt(q.columns().first());
+        const auto rows = hub.storeRows(sql, params);
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0].toInt() : -1;
     }
 
     bool login(const QString &id, const QString &password, TClientDataSet &cds)
@@ -681,6 +751,113 @@ private Q_SLOTS:
         QVERIFY(beforeEvents == nullptr); // queued, not shown on the worker
         QCOMPARE(shownOn, QThread::currentThread());
         QCOMPARE(shownText, ConnectFailedText);
+    }
+
+    // The trainer keeps one key per identity number; another computer without it is refused
+    // with the message the pages show.
+    void learnerKeysAreKeptPerIdentityNumber()
+    {
+        auto profile = [](const QString &id, const QString &name) {
+            return build(u"proc_Add_Update_EmpInfo"_qs,
+                         Params{u""_qs, name, id, u"男"_qs, u"136"_qs, qint64(30), u"addr"_qs,
+                                u""_qs, SchoolA});
+        };
+        TClientDataSet cds;
+        QVERIFY(ExecRemote(cds, profile(u"KEY-1"_qs, u"甲"_qs), u"execute"_qs, false));
+        QVERIFY(ExecRemote(cds, profile(u"KEY 2/x"_qs, u"乙"_qs), u"execute"_qs, false));
+        const QString keys = QDir(install.path()).filePath(u"Configure.ini"_qs);
+        QCOMPARE(LearnerKeyFor(u"KEY-1"_qs).size(), 64);
+        QCOMPARE(LearnerKeyFor(u"KEY 2/x"_qs).size(), 64);
+        QVERIFY(LearnerKeyFor(u"KEY-1"_qs) != LearnerKeyFor(u"KEY 2/x"_qs));
+        QFile kept(keys);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll().contains(LearnerKeyFor(u"KEY-1"_qs).toLatin1()));
+        // This computer goes on updating and uploading for both.
+        QVERIFY(ExecRemote(cds, profile(u"KEY-1"_qs, u"甲二"_qs), u"execute"_qs, false));
+        QVERIFY(ExecRemote(cds,
+                           gradeCommand(u"KEY 2/x"_qs, u"乙"_qs, SchoolA, u"科目四"_qs, 91,
+                                        u"2013-05-24 09:07:05"_qs),
+                           u"Execute"_qs, false));
+        QVERIFY(!LastCallRefusedLearnerKey());
+
+        // Another computer: its settings hold no key for these numbers.
+        QTemporaryDir other;
+        QVERIFY(hub.useFrom(other.path()));
+        QVERIFY(!ExecRemote(cds, profile(u"KEY-1"_qs, u"冒名"_qs), u"execute"_qs, true));
+        QVERIFY(LastCallRefusedLearnerKey());
+        QCOMPARE(shownTexts(), QStringList{errorBox(LearnerKeyRefusedText)});
+        QVERIFY(!ExecRemote(cds,
+                            gradeCommand(u"KEY-1"_qs, u"冒名"_qs, SchoolA, u"科目一"_qs, 100,
+                                         u"2013-05-24 09:07:05"_qs),
+                            u"Execute"_qs, false));
+        QVERIFY(LastCallRefusedLearnerKey());
+        QVERIFY(shownTexts().isEmpty());
+        // Other failures are not taken for a refused key.
+        QVERIFY(!ExecRemote(cds,
+                            gradeCommand(u"NEW-1"_qs, u"丙"_qs, u"No such"_qs, u"科目一"_qs, 90,
+                                         u"2013-05-24 09:07:05"_qs),
+                            u"Execute"_qs, false));
+        QVERIFY(!LastCallRefusedLearnerKey());
+        QVERIFY(hub.useFrom(install.path()));
+        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpName = '冒名'"_qs), 0);
+        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'KEY-1'"_qs), 0);
+    }
+
+    void tlsNeedsThePinnedCertificate_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<bool>("connects");
+        const QString right = Certificate::fingerprint(hub.certificatePath());
+        QTest::newRow("pinned") << u"tls"_qs << right << true;
+        QTest::newRow("pinned in capitals") << u"tls"_qs << right.toUpper() << true;
+        QTest::newRow("another certificate") << u"tls"_qs << QString(64, u'0') << false;
+        QTest::newRow("nothing pinned") << u"tls"_qs << QString() << false;
+        QTest::newRow("plain to a TLS server") << u"plain"_qs << QString() << false;
+    }
+    void tlsNeedsThePinnedCertificate()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, pin);
+        QFETCH(bool, connects);
+        QTemporaryDir folder;
+        useEndpoint(folder.path(), hub.ports().at(0), transport, pin);
+        TClientDataSet cds;
+        const bool ok = ExecRemote(cds, u"exec proc_Select_ExeVersion "_qs, u"Active"_qs, true);
+        QVERIFY(hub.useFrom(install.path()));
+        QCOMPARE(ok, connects);
+        if (connects) {
+            QCOMPARE(cds.asText(u"InfoContent"_qs), u"V10.0"_qs);
+            QVERIFY(shownTexts().isEmpty());
+        } else {
+            QVERIFY(shownTexts().size() == 1);
+        }
+    }
+
+    // What passes on the network reveals neither passwords, tokens nor learners' details.
+    void nothingTravelsInClear()
+    {
+        Tap tap(hub.ports().at(1));
+        QTemporaryDir folder;
+        useEndpoint(folder.path(), tap.port(), u"tls"_qs,
+                    Certificate::fingerprint(hub.certificatePath()));
+        TClientDataSet cds;
+        const bool loggedIn = login(u"a-user"_qs, PasswordA, cds);
+        const QString token = SessionToken();
+        const bool uploaded = ExecRemote(cds,
+                                         gradeCommand(u"SECRET-ID-77"_qs, u"Tapped"_qs, SchoolA,
+                                                      u"科目一"_qs, 93, u"2013-05-24 09:07:05"_qs),
+                                         u"Execute"_qs, false);
+        const QByteArray seen = tap.seen();
+        const QString key = LearnerKeyFor(u"SECRET-ID-77"_qs);
+        QVERIFY(hub.useFrom(install.path()));
+        QCOMPARE(key.size(), 64);
+        QVERIFY(loggedIn);
+        QVERIFY(uploaded);
+        QVERIFY(seen.size() > 1000);
+        for (const QString &secret : {PasswordA, token, u"SECRET-ID-77"_qs, u"13800000000"_qs,
+                                      u"proc_Select_SchoolUser"_qs, key})
+            QVERIFY2(!seen.contains(secret.toUtf8()), qPrintable(secret));
     }
 
     void cleanupTestCase() { hub.stop(); }

@@ -1,28 +1,41 @@
-// Calls per second and latency of remote calls through ExecRemote against a real wendrilhub,
-// and the school grade query over 100,000 stored grades. Run by hand:
-//   build/bin/wendrilhub_bench [seconds per run]
+// Throughput and latency of wendrilhub under a realistic mix of calls, on SQLite and on
+// PostgreSQL, over plain loopback and over TLS (one connection per call, as the trainer makes
+// them); normal calls while logins flood in; server memory under oversized frames; the
+// school's whole-year grade query. Run by hand, on PostgreSQL inside a throwaway cluster:
+//   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run]
+// Without WENDRIL_HUB_TEST_PG only SQLite is measured.
+#include "Certificate.h"
 #include "HubStore.h"
 #include "Password.h"
-#include "core/IniFile.h"
 #include "school/CommandText.h"
-#include "school/Remote.h"
+#include "school/TClientDataSet.h"
+#include "school/TSocketConnection.h"
+#include "school/Wire.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
+
+using CommandText::build;
+using Params = QList<CommandText::Param>;
 
 const QString SchoolName = QStringLiteral("基准驾校");
 const QString Login = QStringLiteral("bench");
@@ -35,31 +48,41 @@ double percentile(std::vector<qint64> &ns, double p)
     return double(ns[at]) / 1e6;
 }
 
-bool seed(const QString &path, const QString &password)
+QString day(int offset)
 {
-    HubStore store;
+    return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_qs);
+}
+
+// Schools, the bench login and count grades (learners of 10 grades each, 90% of this school),
+// uploaded over the last 365 days; first numbers them from there on.
+bool seed(const QString &store, const QString &password, int first, int count)
+{
+    HubStore s;
     QString why;
-    if (!store.open(path, &why)) return false;
-    store.setInfo(u"WebSchoolURL"_qs, u"https://wendril.example/portal"_qs);
-    THubSchool s;
-    s.SchoolName = SchoolName;
-    s.AreaID = 2;
-    s.CityName = u"广州"_qs;
-    const auto id = store.addSchool(s);
-    THubSchool other = s;
-    other.SchoolName = u"别的驾校"_qs;
-    const auto otherID = store.addSchool(other);
-    if (!id || !otherID || !store.setSchoolUser(Login, *id, Password::hash(password.toUtf8())))
+    if (!s.open(store, &why)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(store), qPrintable(why));
         return false;
-    // 100,000 grades: 90,000 of 9,000 learners of the bench school, 10,000 of another school,
-    // uploaded over the last 365 days.
-    Database &db = store.database();
-    db.transaction("BEGIN");
+    }
+    auto id = s.schoolID(SchoolName);
+    auto otherID = s.schoolID(u"别的驾校"_qs);
+    if (!id) {
+        THubSchool school;
+        school.SchoolName = SchoolName;
+        school.AreaID = 2;
+        school.CityName = u"广州"_qs;
+        id = s.addSchool(school);
+        school.SchoolName = u"别的驾校"_qs;
+        otherID = s.addSchool(school);
+        if (!id || !otherID || !s.setSchoolUser(Login, *id, Password::hash(password.toUtf8())))
+            return false;
+    }
+    HubSql &db = s.sql();
+    db.begin();
     Query q;
     const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = first; i < first + count; ++i) {
         const int learner = i / 10;
-        const bool mine = learner < 9000;
+        const bool mine = learner % 10 != 9;
         const QDateTime upload = now.addSecs(-qint64((i * 7919LL) % (365LL * 86400)));
         if (!db.run(q,
                     u"INSERT INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, EmpSex, EmpMobile, "
@@ -71,13 +94,104 @@ bool seed(const QString &path, const QString &password)
                      (i % 2) ? HubStore::Subject1 : HubStore::Subject4, 1200 + i % 1500,
                      90 + i % 11, upload.addSecs(-3600).toString(HubStore::TimeFormat),
                      upload.toString(HubStore::TimeFormat)},
-                    false))
+                    false)) {
+            std::fprintf(stderr, "seeding failed: %s\n", qPrintable(db.lastError()));
             return false;
+        }
     }
-    db.transaction("COMMIT");
+    db.commit();
     db.runScript(u"ANALYZE"_qs);
     return true;
 }
+
+// Server processes on one store; the first port of each.
+struct Deployment
+{
+    std::vector<std::unique_ptr<QProcess>> servers;
+    QList<quint16> ports;
+    bool tls = false;
+    QString pin;
+
+    bool start(const QString &store, const QString &dir, int processes, bool withTls)
+    {
+        stop();
+        tls = withTls;
+        const QString cert = QDir(dir).filePath(u"hub-certificate.pem"_qs);
+        const QString key = QDir(dir).filePath(u"hub-key.pem"_qs);
+        QString why;
+        if (!Certificate::ensure(cert, key, &why)) return false;
+        pin = Certificate::fingerprint(cert);
+        for (int i = 0; i < processes; ++i) {
+            const QString ready = QDir(dir).filePath(QStringLiteral("ready%1").arg(i));
+            QFile::remove(ready);
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QDir(QStringLiteral(WENDRIL_BIN_DIR)).filePath(u"wendrilhub"_qs),
+                     {u"--store"_qs, store, u"--ports"_qs, u"0,0,0"_qs, u"--ready-file"_qs, ready,
+                      u"--transport"_qs, tls ? u"tls"_qs : u"plain"_qs, u"--certificate"_qs, cert,
+                      u"--key"_qs, key, u"--max-per-address"_qs, u"4096"_qs,
+                      u"--max-connections"_qs, u"4096"_qs});
+            const QDeadlineTimer deadline(15000);
+            while (!QFile::exists(ready) && !deadline.hasExpired())
+                QThread::msleep(20);
+            QFile f(ready);
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            ports.append(quint16(f.readAll().trimmed().split(' ').value(1).toUInt()));
+            servers.push_back(std::move(p));
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (auto &p : servers) {
+            p->terminate();
+            p->waitForFinished(10000);
+        }
+        servers.clear();
+        ports.clear();
+    }
+
+    qint64 pid(int i = 0) const { return servers.at(size_t(i))->processId(); }
+};
+
+// One call on a connection of its own, as ExecRemote makes it, to the given endpoint.
+struct Caller
+{
+    const Deployment &to;
+    quint16 port;
+    QString session;
+    QString learnerKey;
+    QString error;
+
+    bool call(const QString &command, bool rows, TClientDataSet &out)
+    {
+        TSocketConnection c;
+        c.Address = u"127.0.0.1"_qs;
+        c.Port = port;
+        c.ServerName = Wire::ServerName;
+        c.ServerGUID = Wire::DefaultServerGUID;
+        c.Plain = !to.tls;
+        c.CertificatePin = to.pin;
+        c.Session = session;
+        c.LearnerKey = learnerKey;
+        c.ConnectTimeout = 10000;
+        c.ReplyTimeout = 10000;
+        if (!c.setConnected(true)) {
+            error = u"cannot connect"_qs;
+            return false;
+        }
+        out.setRemoteServer(&c);
+        out.setProviderName(u"dspClient1"_qs);
+        out.setCommandText(command);
+        const bool ok = rows ? out.Open() : out.Execute();
+        out.setRemoteServer(nullptr);
+        if (!ok) error = out.lastError();
+        if (ok && !out.replyLearnerKey().isEmpty()) learnerKey = out.replyLearnerKey();
+        if (ok && !out.replySession().isEmpty()) session = out.replySession();
+        return ok;
+    }
+};
 
 struct RunResult
 {
@@ -85,35 +199,97 @@ struct RunResult
     double p50 = 0, p99 = 0;
     int failures = 0;
     size_t calls = 0;
+    QString firstError;
 };
 
-RunResult hammer(int callers, double seconds)
+RunResult summarise(std::vector<std::vector<qint64>> &perThread, double elapsed, int failures,
+                    const QString &firstError)
+{
+    std::vector<qint64> all;
+    for (auto &v : perThread)
+        all.insert(all.end(), v.begin(), v.end());
+    RunResult r;
+    r.calls = all.size();
+    r.callsPerSecond = double(all.size()) / elapsed;
+    r.failures = failures;
+    r.p50 = percentile(all, 0.50);
+    r.p99 = percentile(all, 0.99);
+    r.firstError = firstError;
+    return r;
+}
+
+QString gradeUpload(const QString &id, qint64 serial)
+{
+    const QDateTime t = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(serial);
+    return build(u"proc_Insert_SchoolEmpGrade"_qs,
+                 Params{u""_qs, id, u"调用者"_qs, u"男"_qs, u"13800000000"_qs, qint64(30),
+                        u"某路1号"_qs, u""_qs, SchoolName, u"科目一"_qs, qint64(1500),
+                        qint64(90 + serial % 11), t.toString(HubStore::TimeFormat)});
+}
+
+QString gradeList(int fromDays, const QString &idFilter = {})
+{
+    return build(u"proc_Select_SchoolEmpGrade"_qs,
+                 Params{idFilter, u""_qs, day(fromDays) + u" 00:00:00"_qs, day(0) + u" 23:59:59"_qs,
+                        qint64(0), SchoolName});
+}
+
+// 40% school list, 40% grade upload (each caller its own learner, with its key), 20% the
+// school's grade list of the last 7 days; callers spread over the server processes.
+RunResult mix(const Deployment &d, const QString &session, int callers, double seconds)
 {
     std::vector<std::vector<qint64>> perThread(static_cast<size_t>(callers));
     std::atomic<int> failures{0};
+    std::atomic<int> ready{0};
     std::atomic<bool> go{false};
+    QString firstError;
+    QMutex errorLock;
+    static std::atomic<qint64> serial{0};
+    static std::atomic<int> learnerSerial{0};
     QList<QThread *> threads;
     const qint64 runNs = qint64(seconds * 1e9);
     for (int t = 0; t < callers; ++t) {
         threads.append(QThread::create([&, t] {
+            Caller caller{d, d.ports.at(t % d.ports.size()), session, {}, {}};
+            const QString learner = QStringLiteral("M%1").arg(++learnerSerial, 6, 10, QChar(u'0'));
+            TClientDataSet out;
+            caller.call(gradeUpload(learner, ++serial), false, out); // registers, keeps the key
+            ++ready;
             while (!go.load())
-                QThread::yieldCurrentThread();
+                QThread::msleep(1);
             QElapsedTimer total;
             total.start();
             auto &mine = perThread[size_t(t)];
-            while (total.nsecsElapsed() < runNs) {
+            for (int i = t; total.nsecsElapsed() < runNs; ++i) {
                 QElapsedTimer one;
                 one.start();
-                TClientDataSet cds;
-                const bool ok = ExecRemote(cds, u"exec proc_Select_DBInfo 'WebSchoolURL'"_qs,
-                                           u"Active"_qs, false) &&
-                                cds.recordCount() == 1;
+                bool ok = false;
+                switch (i % 5) {
+                case 0:
+                case 1:
+                    ok = caller.call(u"exec proc_Select_SchoolInfo "_qs, true, out);
+                    break;
+                case 2:
+                case 3:
+                    ok = caller.call(gradeUpload(learner, ++serial), false, out);
+                    break;
+                default:
+                    ok = caller.call(gradeList(-7), true, out);
+                    break;
+                }
                 mine.push_back(one.nsecsElapsed());
-                if (!ok) ++failures;
+                if (!ok) {
+                    if (++failures == 1) {
+                        QMutexLocker lock(&errorLock);
+                        firstError = caller.error;
+                    }
+                }
             }
         }));
         threads.last()->start();
     }
+    while (ready.load() < callers)
+        QThread::msleep(5);
     QElapsedTimer wall;
     wall.start();
     go = true;
@@ -121,44 +297,236 @@ RunResult hammer(int callers, double seconds)
         t->wait();
         delete t;
     }
+    return summarise(perThread, double(wall.nsecsElapsed()) / 1e9, failures.load(), firstError);
+}
+
+void printRun(const char *label, int callers, const RunResult &r)
+{
+    std::printf("  %-28s %3d callers: %7.0f calls/s   p50 %7.2f ms   p99 %7.2f ms   (%zu calls, "
+                "%d failed%s%s)\n",
+                label, callers, r.callsPerSecond, r.p50, r.p99, r.calls, r.failures,
+                r.firstError.isEmpty() ? "" : ": ", qPrintable(r.firstError));
+    std::fflush(stdout);
+}
+
+QString login(const Deployment &d, const QString &password)
+{
+    Caller c{d, d.ports.first(), {}, {}, {}};
+    TClientDataSet out;
+    if (!c.call(build(u"proc_Select_SchoolUser"_qs, Params{Login, password}), true, out) ||
+        out.asInt(u"Result"_qs) != 1)
+        return {};
+    return c.session;
+}
+
+// Normal calls while 64 clients, each from an address of its own, flood logins.
+void loginFlood(const Deployment &d, const QString &session, double seconds)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> logins{0}, busy{0};
+    QList<QThread *> flooders;
+    for (int t = 0; t < 64; ++t) {
+        flooders.append(QThread::create([&, t] {
+            const QHostAddress from(QStringLiteral("127.0.9.%1").arg(t + 1));
+            const QByteArray frameStart;
+            for (int i = 0; !stop.load(); ++i) {
+                QTcpSocket s;
+                s.bind(from);
+                s.connectToHost(QHostAddress::LocalHost, d.ports.first());
+                if (!s.waitForConnected(5000)) continue;
+                s.write(Wire::encodeRequest(
+                    {Wire::ServerName,
+                     Wire::DefaultServerGUID,
+                     u"dspClient1"_qs,
+                     Wire::ModeOpen,
+                     build(u"proc_Select_SchoolUser"_qs,
+                           Params{QStringLiteral("x%1-%2").arg(t).arg(i), u"guess"_qs}),
+                     {},
+                     {}}));
+                Wire::FrameReader reader;
+                while (reader.status() == Wire::FrameReader::Status::Incomplete &&
+                       (s.bytesAvailable() > 0 || s.waitForReadyRead(10000)))
+                    reader.append(s.read(qMin(reader.missing(), s.bytesAvailable())));
+                ++logins;
+                if (const auto reply = Wire::decodeReply(reader.payload()))
+                    busy += reply->error == Wire::ServerBusy;
+            }
+        }));
+        flooders.last()->start();
+    }
+    QThread::msleep(300);
+    std::vector<std::vector<qint64>> perThread(16);
+    std::atomic<int> failures{0};
+    QList<QThread *> normal;
+    QElapsedTimer wall;
+    wall.start();
+    for (int t = 0; t < 16; ++t) {
+        normal.append(QThread::create([&, t] {
+            Caller caller{d, d.ports.first(), session, {}, {}};
+            TClientDataSet out;
+            QElapsedTimer total;
+            total.start();
+            while (total.elapsed() < qint64(seconds * 1000)) {
+                QElapsedTimer one;
+                one.start();
+                if (!caller.call(u"exec proc_Select_SchoolInfo "_qs, true, out)) ++failures;
+                perThread[size_t(t)].push_back(one.nsecsElapsed());
+            }
+        }));
+        normal.last()->start();
+    }
+    for (QThread *t : normal) {
+        t->wait();
+        delete t;
+    }
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
-    std::vector<qint64> all;
-    for (auto &v : perThread)
-        all.insert(all.end(), v.begin(), v.end());
-    RunResult r;
-    r.calls = all.size();
-    r.callsPerSecond = double(all.size()) / elapsed;
-    r.failures = failures.load();
-    r.p50 = percentile(all, 0.50);
-    r.p99 = percentile(all, 0.99);
-    return r;
+    stop = true;
+    for (QThread *t : flooders) {
+        t->wait();
+        delete t;
+    }
+    const RunResult r = summarise(perThread, elapsed, failures.load(), {});
+    printRun("school list under the flood", 16, r);
+    std::printf("  (64 flooding clients: %.0f logins/s answered, %.0f%% of them \"busy\")\n",
+                double(logins.load()) / elapsed, 100.0 * busy.load() / qMax(1, logins.load()));
 }
 
-QString day(int offset)
+qint64 statusKb(qint64 pid, const char *name)
 {
-    return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_qs);
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(QByteArray(name) + ':')))
+            return line.mid(qstrlen(name) + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
-void timeQuery(const char *label, const QString &idFilter, int fromDays)
+// 64 clients declaring 16 MiB frames and sending 1 MiB each, 64 more stalling just under the
+// request limit: the server's memory.
+void oversizedFrames(const Deployment &d)
 {
-    const QString cmd = CommandText::build(u"proc_Select_SchoolEmpGrade"_qs,
-                                           {idFilter, QString(), day(fromDays) + u" 00:00:00"_qs,
-                                            day(0) + u" 23:59:59"_qs, qint64(0), SchoolName});
+    const qint64 before = statusKb(d.pid(), "VmRSS");
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    const QByteArray chunk(64 * 1024, 'x');
+    QByteArray huge(4, '\0');
+    qToBigEndian(quint32(16 * 1024 * 1024), huge.data());
+    QByteArray nearly(4, '\0');
+    qToBigEndian(quint32(64 * 1024), nearly.data());
+    for (int i = 0; i < 64; ++i) {
+        auto big = std::make_unique<QTcpSocket>();
+        big->bind(QHostAddress(QStringLiteral("127.0.8.%1").arg(i + 1)));
+        big->connectToHost(QHostAddress::LocalHost, d.ports.first());
+        big->waitForConnected(3000);
+        big->write(huge);
+        for (int c = 0; c < 16; ++c)
+            big->write(chunk);
+        big->flush();
+        sockets.push_back(std::move(big));
+        auto stalled = std::make_unique<QTcpSocket>();
+        stalled->bind(QHostAddress(QStringLiteral("127.0.7.%1").arg(i + 1)));
+        stalled->connectToHost(QHostAddress::LocalHost, d.ports.first());
+        stalled->waitForConnected(3000);
+        stalled->write(nearly + QByteArray(64 * 1024 - 1, 'y'));
+        stalled->flush();
+        sockets.push_back(std::move(stalled));
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2000) {
+        for (auto &s : sockets)
+            if (s->state() == QAbstractSocket::ConnectedState) s->waitForBytesWritten(1);
+        QThread::msleep(10);
+    }
+    std::printf("  server memory: %.1f MB before, %.1f MB with the 128 connections, "
+                "peak %.1f MB\n",
+                double(before) / 1024, double(statusKb(d.pid(), "VmRSS")) / 1024,
+                double(statusKb(d.pid(), "VmHWM")) / 1024);
+}
+
+void yearQuery(const Deployment &d, const QString &session, const char *label, int fromDays,
+               const QString &idFilter = {})
+{
+    Caller caller{d, d.ports.first(), session, {}, {}};
     std::vector<qint64> ns;
     int rows = -1;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 20; ++i) {
+        TClientDataSet out;
         QElapsedTimer t;
         t.start();
-        TClientDataSet cds;
-        if (!ExecRemote(cds, cmd, u"open"_qs, false)) {
-            std::printf("  %s: call failed: %s\n", label, qPrintable(cds.lastError()));
+        if (!caller.call(gradeList(fromDays, idFilter), true, out)) {
+            std::printf("  %s: call failed: %s\n", label, qPrintable(caller.error));
             return;
         }
         ns.push_back(t.nsecsElapsed());
-        rows = cds.recordCount();
+        rows = out.recordCount();
     }
     std::printf("  %-44s rows %5d   p50 %7.2f ms   p99 %7.2f ms\n", label, rows,
                 percentile(ns, 0.5), percentile(ns, 0.99));
+}
+
+// Everything on one store.
+bool measure(const char *name, const QString &store, const QString &dir, int processes,
+             double seconds)
+{
+    const QString password = Password::randomPassword(16);
+    QElapsedTimer seeding;
+    seeding.start();
+    if (!seed(store, password, 0, 50000)) return false;
+    std::printf("\n== %s, %d server process(es); seeded 50,000 grades in %.1f s\n", name, processes,
+                double(seeding.elapsed()) / 1000);
+    Deployment d;
+    for (bool tls : {false, true}) {
+        if (!d.start(store, dir, processes, tls)) {
+            std::fprintf(stderr, "wendrilhub did not start\n");
+            return false;
+        }
+        const QString session = login(d, password);
+        if (session.isEmpty()) {
+            std::fprintf(stderr, "login failed\n");
+            return false;
+        }
+        mix(d, session, 8, 1.0); // warm-up
+        for (int callers : {1, 16, 64, 256})
+            printRun(tls ? "mix, TLS, one conn. per call" : "mix, plain loopback", callers,
+                     mix(d, session, callers, seconds));
+    }
+    d.stop();
+
+    // One process for the rest, plain.
+    if (!d.start(store, dir, 1, false)) return false;
+    const QString session = login(d, password);
+    loginFlood(d, session, seconds);
+    d.stop();
+    if (!seed(store, password, 50000, 50000)) return false;
+    if (!d.start(store, dir, 1, false)) return false;
+    const QString again = login(d, password);
+    std::printf("  the school's grade list over 100,000+ stored grades (90%% of this school):\n");
+    yearQuery(d, again, "whole year, no filter (every learner)", -365);
+    yearQuery(d, again, "last 30 days, no filter", -30);
+    yearQuery(d, again, "whole year, ID filter '00001234'", -365, u"00001234"_qs);
+    {
+        HubStore direct;
+        QString why;
+        direct.open(store, &why);
+        const auto id = direct.schoolID(SchoolName);
+        std::vector<qint64> ns;
+        for (int i = 0; i < 20; ++i) {
+            QList<TSchoolGradeRow> rows;
+            QElapsedTimer t;
+            t.start();
+            direct.selectSchoolGrades(id.value_or(0), {}, {}, day(-365) + u" 00:00:00"_qs,
+                                      day(0) + u" 23:59:59"_qs, rows);
+            ns.push_back(t.nsecsElapsed());
+        }
+        std::printf("  (the store's part of the whole year alone: p50 %.2f ms)\n",
+                    percentile(ns, 0.5));
+    }
+    d.stop();
+    if (!d.start(store, dir, 1, false)) return false;
+    oversizedFrames(d);
+    d.stop();
+    return true;
 }
 
 } // namespace
@@ -166,79 +534,27 @@ void timeQuery(const char *label, const QString &idFilter, int fromDays)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 5.0;
-    QTemporaryDir dir;
-    const QString store = dir.filePath(u"hub.db"_qs);
-    const QString password = Password::randomPassword(16);
-    QElapsedTimer seeding;
-    seeding.start();
-    if (!seed(store, password)) {
-        std::fprintf(stderr, "seeding failed\n");
-        return 1;
-    }
-    std::printf("seeded 100,000 grades in %.1f s\n", double(seeding.elapsed()) / 1000);
-
-    QProcess hub;
-    hub.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString ready = dir.filePath(u"ready"_qs);
-    hub.start(QDir(QStringLiteral(WENDRIL_BIN_DIR)).filePath(u"wendrilhub"_qs),
-              {u"--store"_qs, store, u"--ports"_qs, u"0,0,0"_qs, u"--ready-file"_qs, ready,
-               u"--install-ini"_qs, dir.filePath(u"Install.ini"_qs)});
-    const QDeadlineTimer deadline(15000);
-    while (!QFile::exists(ready) && !deadline.hasExpired())
-        QThread::msleep(20);
-    if (!QFile::exists(ready)) {
-        std::fprintf(stderr, "wendrilhub did not start\n");
-        return 1;
-    }
-    ChooseServer(IniFile(dir.filePath(u"Install.ini"_qs)));
-    std::printf("wendrilhub pid %lld, endpoint port %d, %d cores\n", hub.processId(),
-                CurrentServer().Port, QThread::idealThreadCount());
-
-    std::printf(
-        "proc_Select_DBInfo through ExecRemote, a new connection per call, %.0f s per run:\n",
-        seconds);
-    hammer(4, 1.0); // warm-up
-    for (int callers : {1, 16}) {
-        const RunResult r = hammer(callers, seconds);
-        std::printf("  %2d caller(s): %7.0f calls/s   p50 %6.3f ms   p99 %6.3f ms   (%zu calls, "
-                    "%d failed)\n",
-                    callers, r.callsPerSecond, r.p50, r.p99, r.calls, r.failures);
-    }
-
-    TClientDataSet cds;
-    if (!ExecRemote(cds, CommandText::build(u"proc_Select_SchoolUser"_qs, {Login, password}),
-                    u"Active"_qs, false) ||
-        cds.asInt(u"Result"_qs) != 1) {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
-    }
-    std::printf("proc_Select_SchoolEmpGrade through ExecRemote over 100,000 stored grades "
-                "(90,000 of this school, 9,000 learners, one year), 30 calls each:\n");
-    timeQuery("last 30 days, no filter", QString(), -30);
-    timeQuery("last 365 days, no filter (every learner)", QString(), -365);
-    timeQuery("last 365 days, ID filter '00001234'", u"00001234"_qs, -365);
-
+    const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
+    std::printf("wendrilhub_bench: %d cores, %.1f s per run\n", QThread::idealThreadCount(),
+                seconds);
     {
-        HubStore direct;
-        QString why;
-        direct.open(store, &why);
-        for (int days : {30, 365}) {
-            std::vector<qint64> ns;
-            for (int i = 0; i < 30; ++i) {
-                QList<TSchoolGradeRow> rows;
-                QElapsedTimer t;
-                t.start();
-                direct.selectSchoolGrades(1, {}, {}, day(-days) + u" 00:00:00"_qs,
-                                          day(0) + u" 23:59:59"_qs, rows);
-                ns.push_back(t.nsecsElapsed());
-            }
-            std::printf("  (the store's part alone, last %d days: p50 %.2f ms)\n", days,
-                        percentile(ns, 0.5));
-        }
+        QTemporaryDir dir;
+        if (!measure("SQLite", dir.filePath(u"hub.db"_qs), dir.path(), 1, seconds)) return 1;
     }
-
-    hub.terminate();
-    hub.waitForFinished(10000);
-    return 0;
+    const QString cluster = qEnvironmentVariable("WENDRIL_HUB_TEST_PG");
+    if (cluster.isEmpty()) {
+        std::printf("\n(no WENDRIL_HUB_TEST_PG: PostgreSQL not measured)\n");
+        return 0;
+    }
+    HubSql admin;
+    if (!admin.open(cluster, nullptr) || !admin.runScript(u"CREATE DATABASE wendril_bench"_qs)) {
+        std::fprintf(stderr, "cannot create the bench database\n");
+        return 1;
+    }
+    QUrl url(cluster);
+    url.setPath(u"/wendril_bench"_qs);
+    QTemporaryDir dir;
+    const bool ok = measure("PostgreSQL", url.toString(), dir.path(), 3, seconds);
+    admin.runScript(u"DROP DATABASE wendril_bench WITH (FORCE)"_qs);
+    return ok ? 0 : 1;
 }

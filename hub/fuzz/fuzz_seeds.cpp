@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
         write(QStringLiteral("command"), c.toUtf8());
         const QByteArray request = Wire::encodeRequest(
             {Wire::ServerName, Wire::DefaultServerGUID, QStringLiteral("dspClient1"),
-             Wire::ModeOpen, c, QStringLiteral("0123abcd")});
+             Wire::ModeOpen, c, QStringLiteral("0123abcd"), QStringLiteral("k3y")});
         write(QStringLiteral("frame"), QByteArray(1, '\x03') + request);
     }
     Wire::Reply reply;
@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
     reply.rows = {{qint64(1), QByteArray("\x89PNG\0", 5), QStringLiteral("甲")},
                   {qint64(-2), QVariant(), 2.5}};
     reply.session = QStringLiteral("feed");
+    reply.learnerKey = QStringLiteral("beef");
     write(QStringLiteral("frame"), QByteArray(1, '\x05') + Wire::encodeReply(reply));
     write(QStringLiteral("frame"),
           QByteArray(1, '\x00') + Wire::encodeReply(Wire::Reply::failure(QStringLiteral("no"))));

@@ -20,6 +20,7 @@ MockExam::MockExam(AppContext &context, ExamRun &run, PracticePage &page, QObjec
     connect(&page, &PracticePage::handInClicked, this, &MockExam::btnRepeatExamClick);
     connect(&page, &PracticePage::newPaperClicked, this, &MockExam::newPaperWanted);
     connect(&run, &ExamRun::handedIn, this, &MockExam::graded);
+    connect(&run, &ExamRun::ended, this, [this] { m_started = false; });
 }
 
 void MockExam::start()
@@ -34,6 +35,7 @@ void MockExam::start()
         return;
     }
     m_run.begin();
+    m_started = true;
     m_page.showLoadedSet();
     m_page.SetPathBar(
         {QStringLiteral("【") + m_ctx.DriverInfo.SubCarTypeName + QStringLiteral("】"),
@@ -57,6 +59,8 @@ void MockExam::btnRepeatExamClick()
 
 void MockExam::graded(int score)
 {
+    if (!m_started) return;
+    m_started = false;
     m_ctx.practice.CurrentMode.clear();
     // Boxes still open (the hand-in question, a menu question) are closed first; the result
     // follows once their loops have returned.

@@ -47,4 +47,5 @@ private:
     ExamRun &m_run;
     PracticePage &m_page;
     bool m_confirming = false;
+    bool m_started = false; // the run is this page's exam (the simulation binds to it too)
 };

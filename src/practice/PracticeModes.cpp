@@ -1,13 +1,19 @@
 #include "PracticeModes.h"
 
+#include "study/Favourites.h"
+#include "study/QuestionSearch.h"
+#include "study/ReviewSchedule.h"
+
 namespace PracticeModes {
 
 Layout layoutFor(const QString &mode)
 {
     Layout l;
     l.mockExam = mode == MockExam;
-    l.setError = mode == Chapter || mode == Sequential || mode == Random || mode == Special;
-    l.mbSetError = mode == WrongBook;
+    l.setError = mode == Chapter || mode == Sequential || mode == Random || mode == Special ||
+                 mode == QuestionSearch::Mode;
+    // Today's review and the favourites are practised like the wrong-question book.
+    l.mbSetError = mode == WrongBook || mode == ReviewSchedule::Mode || mode == Favourites::Mode;
     return l;
 }
 

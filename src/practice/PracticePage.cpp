@@ -17,7 +17,9 @@
 #include "media/SoundPlayer.h"
 #include "practice/KeyMap.h"
 #include "shell/UiFonts.h"
+#include "study/QuestionTools.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFile>
 #include <QGridLayout>
@@ -26,10 +28,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -111,9 +120,14 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     QuestionPanel::Look look;
     look.questionFont = UiFonts::songti(19, true);
     look.markerFont = UiFonts::songti(16, true);
+    look.optionClicks = true;
     m_question = new QuestionPanel(look, panel);
     connect(m_question, &QuestionPanel::pictureClicked, this, &PracticePage::subPictureClicked);
     connect(m_question, &QuestionPanel::movieClicked, this, &PracticePage::subMovieClicked);
+    // A click on an option's text is a click on its button, under the button's rules.
+    connect(m_question, &QuestionPanel::optionClicked, this, [this](int i) {
+        if (m_btn[i]->isEnabled() && m_btn[i]->isVisibleTo(this)) m_btn[i]->click();
+    });
     v->addWidget(m_question, 1);
 
     // Answer row: right answer, learner's answer, mark, clock, statistics.
@@ -151,6 +165,9 @@ void PracticePage::buildUpperPanel(QWidget *panel)
     m_lblSubResultMark->setMinimumWidth(30);
     answerRow->addWidget(m_lblSubResultMark);
     answerRow->addStretch(1);
+    m_tools = new QuestionTools(m_ctx, panel); // star and read-aloud
+    answerRow->addWidget(m_tools);
+    answerRow->addSpacing(16);
     m_lblTimeHint = label(QStringLiteral("lblTimeHint"), QStringLiteral("剩余时间："), panel);
     m_lblTime = label(QStringLiteral("lblTime"), QString(), panel); // the exam run's clock
     m_lblTime->setFont(UiFonts::songti(21, true));
@@ -255,6 +272,7 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     m_reSubAnalyse->setTextInteractionFlags(Qt::NoTextInteraction); // shows, takes no input
     m_reSubAnalyse->setFocusPolicy(Qt::NoFocus);
     m_reSubAnalyse->setOpenLinks(false);
+    m_reSubAnalyse->viewport()->installEventFilter(this); // pictures follow its size
     l2->addWidget(m_reSubAnalyse);
     m_pcSub->addTab(ts2, QStringLiteral("试题分析"));
     connect(m_pcSub, &QTabWidget::currentChanged, this, &PracticePage::pcSubPageChange);
@@ -267,6 +285,15 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     m_cbToNextSub->setObjectName(QStringLiteral("cbToNextSub"));
     m_cbToNextSub->setChecked(true);
     m_cbToNextSub->setFocusPolicy(Qt::NoFocus);
+    // Off unless the learner ticked it; stored at once.
+    m_cbShowAnswerOnWrong = new QCheckBox(QStringLiteral("答错显示答案"), corner);
+    m_cbShowAnswerOnWrong->setObjectName(QStringLiteral("cbShowAnswerOnWrong"));
+    m_cbShowAnswerOnWrong->setFocusPolicy(Qt::NoFocus);
+    m_cbShowAnswerOnWrong->setChecked(
+        m_ctx.settings().readInteger(SettingsSection, ShowAnswerOnWrongKey, 0) == 1);
+    connect(m_cbShowAnswerOnWrong, &QCheckBox::toggled, this, [this](bool on) {
+        m_ctx.settings().writeInteger(SettingsSection, ShowAnswerOnWrongKey, on ? 1 : 0);
+    });
     m_cbSoundHint = new QCheckBox(QStringLiteral("语言提示"), corner);
     m_cbSoundHint->setObjectName(QStringLiteral("cbSoundHint"));
     m_cbSoundHint->setChecked(true);
@@ -274,6 +301,7 @@ void PracticePage::buildLowerPanel(QWidget *panel)
     auto *hint = label(QStringLiteral("lblKeyHint"),
                        QStringLiteral("按←键返回上一题 按→键前往下一题"), corner);
     c->addWidget(m_cbToNextSub);
+    c->addWidget(m_cbShowAnswerOnWrong);
     c->addWidget(m_cbSoundHint);
     c->addWidget(hint);
     m_pcSub->setCornerWidget(corner, Qt::TopRightCorner);
@@ -302,6 +330,7 @@ bool PracticePage::handedIn() const
 void PracticePage::examStateChanged()
 {
     const bool running = examRunning();
+    m_tools->setExamRunning(running);
     m_btnRepeatExam->setEnabled(running);
     // No explanation while an exam runs.
     m_pcSub->setTabEnabled(1, !running);
@@ -312,6 +341,7 @@ void PracticePage::examStateChanged()
     for (QPushButton *b : m_btn)
         b->setEnabled(!handedIn());
     m_btnOK->setEnabled(!handedIn());
+    m_question->setOptionsClickable(!handedIn());
     m_sgSubList->viewport()->update();
 }
 
@@ -371,6 +401,7 @@ void PracticePage::showLoadedSet()
 {
     const int n = m_session.count();
     m_onScreen = 0;
+    m_revealed = 0;
     m_pbPlan->setMaximum(n);
     m_sgSubList->setCount(n);
     setAnswerShown(false);
@@ -386,6 +417,7 @@ void PracticePage::showLoadedSet()
 void PracticePage::ShowQuestion(int n)
 {
     if (n < 1 || n > m_session.count()) return;
+    if (n != m_revealed) endReveal();
     // In an exam, ticks left on a multiple-choice question are its answer.
     if (examRunning() && m_onScreen != n) m_session.takeTicks(m_onScreen, false);
     m_onScreen = n;
@@ -411,9 +443,11 @@ void PracticePage::ShowQuestion(int n)
         b->setEnabled(!handedIn());
     // "确定" takes a multiple-choice answer: a handed-in paper takes none.
     m_btnOK->setEnabled(!handedIn());
+    m_question->setOptionsClickable(!handedIn());
 
     const QString ticked = m_session.ticks(n);
     m_question->showQuestion(n, q, ticked);
+    m_tools->showQuestion(&q, examRunning());
 
     const QString right = Codec::CodeToStr(q.SubAnswer);
     m_lblRightAnswer1->setText(examRunning() ? QString() : right);
@@ -449,8 +483,84 @@ void PracticePage::showExplanation(const TSub &q)
     if (file.isEmpty()) return;
     Media::InsertPicture(m_reSubAnalyse, file);
     QFile::remove(file);
+    fitExplanationPicture();
     // The explanation is read from its first line, the picture below it.
     m_reSubAnalyse->moveCursor(QTextCursor::Start);
+}
+
+// Explanation pictures are made smaller to fit the area below the text, never larger.
+void PracticePage::fitExplanationPicture()
+{
+    if (m_fitting) return;
+    m_fitting = true;
+    QTextDocument *doc = m_reSubAnalyse->document();
+    const QSize area = m_reSubAnalyse->viewport()->size();
+    const qreal margin = doc->documentMargin();
+    const qreal width = area.width() - 2 * margin - 4;
+    // Measured here, not taken from the document's layout, which may still be for the old
+    // size while the area changes.
+    const QFontMetricsF metrics(doc->defaultFont());
+    qreal above = margin;
+    struct Picture
+    {
+        int position, length;
+        QTextImageFormat format;
+    };
+    QList<Picture> pictures;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        bool holdsPicture = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextImageFormat format = fragment.charFormat().toImageFormat();
+            if (!format.isValid()) continue;
+            holdsPicture = true;
+            pictures.append({fragment.position(), fragment.length(), format});
+        }
+        if (!holdsPicture && pictures.isEmpty())
+            above += std::max(metrics.height(),
+                              metrics
+                                  .boundingRect(QRectF(0, 0, std::max<qreal>(width, 1), 1e6),
+                                                Qt::TextWordWrap, block.text())
+                                  .height());
+    }
+    const qreal height = std::max<qreal>(area.height() - above - margin - 4, 80);
+    // The inserted picture stays as it came; a smoothly scaled copy is what shows.
+    const int OriginalName = QTextFormat::UserProperty + 1;
+    for (Picture &p : pictures) {
+        QString original = p.format.stringProperty(OriginalName);
+        if (original.isEmpty()) original = p.format.name();
+        const QImage picture =
+            doc->resource(QTextDocument::ImageResource, QUrl(original)).value<QImage>();
+        if (picture.isNull()) continue;
+        const qreal scale = std::min({1.0, width / picture.width(), height / picture.height()});
+        const QSize size(std::max(1, int(picture.width() * scale)),
+                         std::max(1, int(picture.height() * scale)));
+        QString shown = original;
+        if (size != picture.size()) {
+            shown = original + QStringLiteral("@%1x%2").arg(size.width()).arg(size.height());
+            if (doc->resource(QTextDocument::ImageResource, QUrl(shown)).isNull())
+                doc->addResource(
+                    QTextDocument::ImageResource, QUrl(shown),
+                    picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        if (p.format.name() == shown && p.format.width() == size.width()) continue;
+        p.format.setProperty(OriginalName, original);
+        p.format.setName(shown);
+        p.format.setWidth(size.width());
+        p.format.setHeight(size.height());
+        QTextCursor cursor(doc);
+        cursor.setPosition(p.position);
+        cursor.setPosition(p.position + p.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(p.format);
+    }
+    m_fitting = false;
+}
+
+bool PracticePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_reSubAnalyse->viewport() && event->type() == QEvent::Resize)
+        fitExplanationPicture();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PracticePage::SetModeLayout(const QString &mode)
@@ -461,10 +571,12 @@ void PracticePage::SetModeLayout(const QString &mode)
     m_lblTimeHint->hide();
     m_lblTime->hide();
     m_cbToNextSub->hide();
+    m_cbShowAnswerOnWrong->hide();
     m_cbSoundHint->hide();
     m_lblSubResultMark->hide();
     m_lblRightRate->setText(QStringLiteral("正确率：0.00%"));
     m_lblAllAndRight->setText(QStringLiteral("正确/答题：0/0"));
+    m_revealed = 0;
     setAnswerShown(false);
     if (!layout.mockExam) {
         m_lblSubResultMark->show();
@@ -472,6 +584,7 @@ void PracticePage::SetModeLayout(const QString &mode)
         m_lblRightRate->show();
         m_lblAllAndRight->show();
         m_cbToNextSub->show();
+        m_cbShowAnswerOnWrong->show();
         m_cbSoundHint->show();
         m_btnRepeatExam->hide();
         m_btnNewExam->hide();
@@ -517,6 +630,7 @@ void PracticePage::setJumpButtonsEnabled(bool on)
 {
     for (QPushButton *b : m_btn)
         b->setEnabled(on);
+    m_question->setOptionsClickable(on);
     m_btnLast->setEnabled(on);
     m_btnNext->setEnabled(on);
     m_btnSetError->setEnabled(on);
@@ -557,6 +671,7 @@ void PracticePage::judge(const QString &answer)
     if (!mockExam)
         m_lblSubResultMark->setText(result.right ? QStringLiteral("√") : QStringLiteral("×"));
     if (!mockExam && m_cbSoundHint->isChecked()) playSound(result.sound);
+    if (!result.right && m_cbShowAnswerOnWrong->isChecked()) revealAnswer();
     refreshStatistics();
     m_sgSubList->viewport()->update();
 
@@ -569,6 +684,28 @@ void PracticePage::judge(const QString &answer)
             m_btnNext->click();
         focusGridOnList();
     });
+}
+
+// "答错显示答案": the answer and the explanation of this question, in practice only.
+void PracticePage::revealAnswer()
+{
+    if (examRunning() || handedIn()) return;
+    if (m_revealed == 0) {
+        m_shownBeforeReveal = m_btnHintResult->text() == HideAnswerText;
+        m_tabBeforeReveal = m_pcSub->currentIndex();
+    }
+    setAnswerShown(true);
+    m_pcSub->setCurrentIndex(1);
+    m_revealed = m_session.CurrentIndex;
+}
+
+// Back to what showed before the reveal.
+void PracticePage::endReveal()
+{
+    if (m_revealed == 0) return;
+    m_revealed = 0;
+    m_pcSub->setCurrentIndex(m_tabBeforeReveal);
+    setAnswerShown(m_shownBeforeReveal);
 }
 
 void PracticePage::btnLastClick()
@@ -589,6 +726,7 @@ void PracticePage::btnNextClick()
 
 void PracticePage::btnHintResultClick()
 {
+    m_revealed = 0; // the learner decides from here on
     if (m_btnHintResult->text() == ShowAnswerText) {
         setAnswerShown(true);
         m_pcSub->setCurrentIndex(1);
@@ -601,6 +739,7 @@ void PracticePage::btnHintResultClick()
 
 void PracticePage::pcSubPageChange(int index)
 {
+    m_revealed = 0;
     if (index == 1 && examRunning()) {
         m_pcSub->setCurrentIndex(0);
         return;

@@ -10,6 +10,7 @@ class PathBar;
 class PlanBar;
 class PracticeSession;
 class QuestionPanel;
+class QuestionTools;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -32,6 +33,9 @@ class PracticePage : public QWidget
 public:
     static inline const QString ShowAnswerText = QStringLiteral("显示答案");
     static inline const QString HideAnswerText = QStringLiteral("隐藏答案");
+    // The settings key of "答错显示答案" (0 or 1).
+    static inline const QString SettingsSection = QStringLiteral("Practice");
+    static inline const QString ShowAnswerOnWrongKey = QStringLiteral("ShowAnswerOnWrong");
 
     explicit PracticePage(AppContext &context, QWidget *parent = nullptr);
 
@@ -92,6 +96,8 @@ private:
     void buildUpperPanel(QWidget *panel);
     void buildLowerPanel(QWidget *panel);
     void showExplanation(const TSub &q);
+    void fitExplanationPicture();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void examStateChanged();
     void btnRepeatExamClick();
     void refreshStatistics();
@@ -101,6 +107,8 @@ private:
     void btnAClick(QPushButton *button);
     void btnOKClick();
     void judge(const QString &answer);
+    void revealAnswer();
+    void endReveal();
     void btnLastClick();
     void btnNextClick();
     void btnHintResultClick();
@@ -118,6 +126,11 @@ private:
     quint64 m_shown = 0; // counts the questions put on screen; pauses check it
     int m_onScreen = 0;  // the question on screen; 0 after a load
     ExamRun *m_exam = nullptr;
+    // The question whose answer a wrong answer revealed (0: none), and what showed before.
+    int m_revealed = 0;
+    bool m_shownBeforeReveal = false;
+    int m_tabBeforeReveal = 0;
+    bool m_fitting = false;
 
     PathBar *m_pbMainPath = nullptr;
     QuestionPanel *m_question = nullptr;
@@ -146,5 +159,7 @@ private:
     SubListGrid *m_sgSubList = nullptr;
     QTextBrowser *m_reSubAnalyse = nullptr;
     QCheckBox *m_cbToNextSub = nullptr;
+    QCheckBox *m_cbShowAnswerOnWrong = nullptr;
     QCheckBox *m_cbSoundHint = nullptr;
+    QuestionTools *m_tools = nullptr;
 };

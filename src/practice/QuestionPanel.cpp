@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,35 +38,29 @@ QuestionPanel::QuestionPanel(const Look &look, QWidget *parent) : QWidget(parent
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sbQuestion"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("pnlQuestionBody"));
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 4, 0);
-    bodyLayout->setSpacing(0);
-    m_lblQuestion = new QLabel(body);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sbQuestion"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // The body is sized by arrange(), which also decides on the scroll bar.
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->installEventFilter(this);
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("pnlQuestionBody"));
+    m_lblQuestion = new QLabel(m_body);
     m_lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     m_lblQuestion->setFont(look.questionFont);
     m_lblQuestion->setWordWrap(true);
     m_lblQuestion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblQuestion->setStyleSheet(textStyle);
-    bodyLayout->addWidget(m_lblQuestion);
 
-    auto *options = new QHBoxLayout;
-    options->setSpacing(2);
-    m_pnlQuestionLeft = new QWidget(body);
+    m_pnlQuestionLeft = new QWidget(m_body);
     m_pnlQuestionLeft->setObjectName(QStringLiteral("pnlQuestionLeft"));
-    m_pnlQuestionLeft->setFixedWidth(28);
-    m_pnlQuestionClient = new QWidget(body);
+    m_pnlQuestionLeft->installEventFilter(this);
+    m_pnlQuestionClient = new QWidget(m_body);
     m_pnlQuestionClient->setObjectName(QStringLiteral("pnlQuestionClient"));
-    auto *optionLabels = new QVBoxLayout(m_pnlQuestionClient);
-    optionLabels->setContentsMargins(0, 0, 0, 0);
-    optionLabels->setSpacing(2);
     for (int i = 0; i < 4; ++i) {
         auto *marker = new QCheckBox(Letters[i] + u':', m_pnlQuestionLeft);
         marker->setObjectName(u"cbQuestion"_qs + Letters[i]);
@@ -74,17 +72,17 @@ QuestionPanel::QuestionPanel(const Look &look, QWidget *parent) : QWidget(parent
         option->setObjectName(u"lblQuestion"_qs + Letters[i]);
         option->setFont(look.questionFont);
         option->setWordWrap(true);
+        option->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         option->setStyleSheet(textStyle);
         option->installEventFilter(this);
-        optionLabels->addWidget(option);
         m_lblQuestionOption[i] = option;
     }
-    options->addWidget(m_pnlQuestionLeft);
-    options->addWidget(m_pnlQuestionClient, 1);
-    bodyLayout->addLayout(options);
-    bodyLayout->addStretch(1);
-    scroll->setWidget(body);
-    row->addWidget(scroll, 1);
+    setOptionsClickable(look.optionClicks);
+    // Nothing of a question shows before the first one is put on the panel.
+    m_pnlQuestionLeft->hide();
+    m_pnlQuestionClient->hide();
+    m_scroll->setWidget(m_body);
+    row->addWidget(m_scroll, 1);
 
     m_pnlSubPic = new QWidget(this);
     m_pnlSubPic->setObjectName(QStringLiteral("pnlSubPic"));
@@ -104,6 +102,7 @@ QuestionPanel::QuestionPanel(const Look &look, QWidget *parent) : QWidget(parent
     m_sfSubMovie->hide();
     connect(m_sfSubMovie, &AnimationPlayer::clicked, this, &QuestionPanel::movieClicked);
     picLayout->addWidget(m_sfSubMovie);
+    m_pnlSubPic->hide();
     if (look.pictureBeside) row->addWidget(m_pnlSubPic, 0, Qt::AlignTop);
 }
 
@@ -117,6 +116,7 @@ void QuestionPanel::showQuestion(int n, const TSub &q, const QString &ticked)
     const bool multiple = q.SubFormatID == 3;
     if (choice) {
         const QString *texts[4] = {&q.AAnswer, &q.BAnswer, &q.CAnswer, &q.DAnswer};
+        int widest = 0;
         for (int i = 0; i < 4; ++i) {
             m_lblQuestionOption[i]->setText(withoutLineFeeds(Codec::CodeToStr(*texts[i])));
             QCheckBox *marker = m_cbQuestion[i];
@@ -135,15 +135,24 @@ void QuestionPanel::showQuestion(int n, const TSub &q, const QString &ticked)
                                                  "height: 0px; } QCheckBox { spacing: 0px; }");
                 marker->setStyleSheet(sheet);
             }
+            marker->ensurePolished();
+            widest = std::max(widest, marker->sizeHint().width());
         }
-        m_pnlQuestionLeft->setFixedWidth(multiple ? 40 : 28);
+        // The usual widths, wider where a marker needs more ("D:" is the widest letter).
+        const int markerWidth = std::max(multiple ? 35 : 22, widest);
+        m_pnlQuestionLeft->setFixedWidth(markerWidth + (multiple ? 5 : 6));
         for (QCheckBox *marker : m_cbQuestion)
-            marker->setFixedWidth(multiple ? 35 : 22);
+            marker->setFixedSize(markerWidth, marker->sizeHint().height());
+    }
+    // The picture panel first: beside the text it takes width from it.
+    showPicture(q);
+    if (layout()) layout()->activate();
+    if (choice) {
         m_pnlQuestionLeft->show();
         m_pnlQuestionClient->show();
-        placeMarkers();
     }
-    showPicture(q);
+    arrange();
+    m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void QuestionPanel::setTicks(const QString &letters)
@@ -160,14 +169,66 @@ QString QuestionPanel::ticks() const
     return letters;
 }
 
-void QuestionPanel::placeMarkers()
+void QuestionPanel::setOptionsClickable(bool clickable)
 {
-    for (int i = 0; i < 4; ++i) {
-        QCheckBox *marker = m_cbQuestion[i];
-        marker->adjustSize();
-        marker->move(0, m_lblQuestionOption[i]->y() + 5);
+    const Qt::CursorShape shape =
+        m_look.optionClicks && clickable ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    m_pnlQuestionLeft->setCursor(shape);
+    for (QLabel *option : m_lblQuestionOption)
+        option->setCursor(shape);
+}
+
+void QuestionPanel::arrange()
+{
+    if (m_arranging) return;
+    m_arranging = true;
+    // Measured on the scroll area itself: its viewport may still have the old size while
+    // the area is being resized. Without the scroll bar first; with it only when the texts
+    // do not fit.
+    const QRect area = m_scroll->contentsRect();
+    int width = area.width();
+    int height = placeTexts(width);
+    const bool overflows = height > area.height();
+    if (overflows) {
+        width -= m_scroll->verticalScrollBar()->sizeHint().width();
+        height = placeTexts(width);
     }
-    m_pnlQuestionLeft->setMinimumHeight(m_pnlQuestionClient->sizeHint().height());
+    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
+    m_body->resize(width, std::max(height, area.height()));
+    m_arranging = false;
+}
+
+// Places the question and the options for a body of this width; returns the height used.
+int QuestionPanel::placeTexts(int width)
+{
+    width = std::max(width, 40);
+    m_lblQuestion->ensurePolished();
+    int y = m_lblQuestion->heightForWidth(width);
+    m_lblQuestion->setGeometry(0, 0, width, y);
+    if (m_pnlQuestionClient->isHidden()) return y;
+
+    const int left = m_pnlQuestionLeft->width() + 2;
+    const int clientWidth = std::max(width - left, 20);
+    const QFontMetrics metrics(m_look.questionFont);
+    const int gap = std::max(4, metrics.lineSpacing() / 3);
+    int top = 0;
+    for (int i = 0; i < 4; ++i) {
+        QLabel *option = m_lblQuestionOption[i];
+        option->ensurePolished();
+        const int h = option->heightForWidth(clientWidth);
+        option->setGeometry(0, top, clientWidth, h);
+        // The marker's middle on the middle of the option's first line.
+        QCheckBox *marker = m_cbQuestion[i];
+        const int firstLine = option->contentsRect().top() + option->fontMetrics().height() / 2;
+        marker->move(0, std::max(0, top + firstLine - marker->height() / 2));
+        top += h + (i < 3 ? gap : 0);
+    }
+    for (QCheckBox *marker : m_cbQuestion)
+        top = std::max(top, marker->geometry().bottom() + 1);
+    m_pnlQuestionLeft->setGeometry(0, y, m_pnlQuestionLeft->width(), top);
+    m_pnlQuestionClient->setGeometry(left, y, clientWidth, top);
+    return y + top + 4;
 }
 
 bool QuestionPanel::eventFilter(QObject *watched, QEvent *event)
@@ -176,9 +237,23 @@ bool QuestionPanel::eventFilter(QObject *watched, QEvent *event)
         Q_EMIT pictureClicked();
         return true;
     }
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        watched->parent() == m_pnlQuestionClient)
-        placeMarkers();
+    if (watched == m_scroll && event->type() == QEvent::Resize) arrange();
+    if (m_look.optionClicks && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QPoint at = mouse->position().toPoint();
+            for (int i = 0; i < 4; ++i) {
+                const bool onText = watched == m_lblQuestionOption[i] &&
+                                    m_lblQuestionOption[i]->rect().contains(at);
+                const bool onMarker =
+                    watched == m_pnlQuestionLeft && m_cbQuestion[i]->geometry().contains(at);
+                if (onText || onMarker) {
+                    Q_EMIT optionClicked(i);
+                    return true;
+                }
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

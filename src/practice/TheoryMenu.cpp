@@ -4,7 +4,10 @@
 #include "PracticeModes.h"
 #include "PracticePage.h"
 #include "core/AppContext.h"
+#include "core/Clock.h"
 #include "core/MessageBox.h"
+#include "study/Favourites.h"
+#include "study/ReviewSchedule.h"
 
 TheoryMenu::TheoryMenu(AppContext &context, PracticePage &practice, BankSelectPage &bankSelect,
                        QObject *parent)
@@ -52,16 +55,26 @@ void TheoryMenu::practiceMode(const QString &mode)
         setModeLayout(mode);
         session.CurrentMode = mode;
         Q_EMIT pageWanted(QStringLiteral("tsFilterTest"));
-    } else if (mode == PracticeModes::WrongBook) {
-        session.CurrentMode = mode;
-        if (m_practice.OpenQuestionSet(QStringLiteral(" and s.WrongMark = true"), 1)) {
-            setModeLayout(mode);
-            m_practice.SetPathBar(
-                PracticeModes::pathTexts(d.SubCarTypeName, mode, session.count()));
-        } else {
-            Q_EMIT entryWanted(QStringLiteral("题库选择"));
-        }
+    } else if (mode == PracticeModes::WrongBook || mode == ReviewSchedule::Mode ||
+               mode == Favourites::Mode) {
+        // The wrong-question book, the part of it due today, the starred questions.
+        const QString condition =
+            mode == PracticeModes::WrongBook ? QStringLiteral(" and s.WrongMark = true")
+            : mode == ReviewSchedule::Mode   ? ReviewSchedule::dueCondition(Clock::now().date())
+                                             : Favourites::condition();
+        if (!openSet(mode, condition)) Q_EMIT entryWanted(QStringLiteral("题库选择"));
     }
+}
+
+bool TheoryMenu::openSet(const QString &mode, const QString &condition)
+{
+    PracticeSession &session = m_ctx.practice;
+    session.CurrentMode = mode;
+    if (!m_practice.OpenQuestionSet(condition, 1)) return false;
+    setModeLayout(mode);
+    m_practice.SetPathBar(
+        PracticeModes::pathTexts(m_ctx.DriverInfo.SubCarTypeName, mode, session.count()));
+    return true;
 }
 
 void TheoryMenu::mockExam()

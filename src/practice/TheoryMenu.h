@@ -19,8 +19,12 @@ public:
 
     // " 题库选择": the learner record again, the bank selection with the stored choices.
     void bankSelection();
-    // " 章节练习", " 顺序练习", " 随机练习", " 强化练习", " 错题练习".
+    // " 章节练习", " 顺序练习", " 随机练习", " 强化练习", " 错题练习", and the sets like the
+    // last: " 今日复习" (the questions of the book due today), " 我的收藏".
     void practiceMode(const QString &mode);
+    // Opens a set of the bank's questions in chapter order in a mode like " 错题练习" (its
+    // buttons, its path texts); false, with the message, when there is none.
+    bool openSet(const QString &mode, const QString &condition);
     // " 模拟考试": checks the learner's identity number and name, then asks to confirm them.
     void mockExam();
     // " 仿真考试": the practice page set up for ordinary practice, the mode, the page.

@@ -1,10 +1,13 @@
 #include "Remote.h"
 
+#include "CommandText.h"
 #include "Wire.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "core/Random.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -17,6 +20,7 @@ struct RemoteState
     TServerInfo current;
     TSocketConnection scServer;
     QString session;
+    QString settingsPath; // where learner keys are kept
 
     RemoteState()
     {
@@ -35,6 +39,46 @@ RemoteState &state()
 {
     static RemoteState s;
     return s;
+}
+
+thread_local bool lastKeyRefused = false;
+
+// The identity number of a profile or grade call, else empty.
+QString identityOf(const QString &commandText)
+{
+    int at = -1;
+    if (commandText.startsWith(u"exec proc_Add_Update_EmpInfo ")) at = 2;
+    if (commandText.startsWith(u"exec proc_Insert_SchoolEmpGrade ")) at = 1;
+    if (at < 0) return {};
+    const auto call = CommandText::parse(commandText);
+    if (!call || call->params.size() <= at) return {};
+    const auto *id = std::get_if<QString>(&call->params[at]);
+    return id ? *id : QString();
+}
+
+// An INI key for an identity number: itself when plain letters and digits, else its hex.
+QString keyName(const QString &identityNumber)
+{
+    for (QChar c : identityNumber) {
+        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter())))
+            return u"x"_qs + QString::fromLatin1(identityNumber.toUtf8().toHex());
+    }
+    return identityNumber;
+}
+
+QString settingsPath()
+{
+    QMutexLocker lock(&state().mutex);
+    return state().settingsPath;
+}
+
+void keepLearnerKey(const QString &identityNumber, const QString &key)
+{
+    const QString path = settingsPath();
+    if (path.isEmpty() || identityNumber.isEmpty()) return;
+    static QMutex writing;
+    QMutexLocker lock(&writing);
+    IniFile(path).writeString(LearnerKeySection, keyName(identityNumber), key);
 }
 
 int positiveSetting(const IniFile &ini, const QString &key, int fallback, int highest)
@@ -72,6 +116,24 @@ void ChooseServer(const IniFile &installation)
         positiveSetting(installation, QStringLiteral("ConnectTimeout"), 3000, 600000);
     s.scServer.ReplyTimeout =
         positiveSetting(installation, QStringLiteral("ReplyTimeout"), 5000, 600000);
+    s.scServer.CertificatePin =
+        installation.readString(ServerSection, QStringLiteral("CertificateSHA256")).trimmed();
+    s.scServer.Plain = installation.readString(ServerSection, QStringLiteral("Transport"))
+                           .trimmed()
+                           .compare(u"plain", Qt::CaseInsensitive) == 0;
+    s.settingsPath = QFileInfo(installation.path()).dir().filePath(QStringLiteral("Configure.ini"));
+}
+
+QString LearnerKeyFor(const QString &identityNumber)
+{
+    const QString path = settingsPath();
+    if (path.isEmpty() || identityNumber.isEmpty()) return {};
+    return IniFile(path).readString(LearnerKeySection, keyName(identityNumber)).trimmed();
+}
+
+bool LastCallRefusedLearnerKey()
+{
+    return lastKeyRefused;
 }
 
 std::array<TServerInfo, 3> Servers()
@@ -125,6 +187,9 @@ bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QStri
 {
     TSocketConnection connection;
     copyServerTemplate(connection);
+    lastKeyRefused = false;
+    const QString identity = identityOf(commandText);
+    connection.LearnerKey = LearnerKeyFor(identity);
 
     bool result = false;
     if (!ConnectServer(connection)) {
@@ -139,7 +204,11 @@ bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QStri
         else
             result = dataSet.Open();
         if (result && !dataSet.replySession().isEmpty()) SetSessionToken(dataSet.replySession());
-        if (!result && showErrors) MessageBox::error(CommandFailedText);
+        if (result && !dataSet.replyLearnerKey().isEmpty())
+            keepLearnerKey(identity, dataSet.replyLearnerKey());
+        lastKeyRefused = !result && dataSet.lastError() == Wire::LearnerKeyRefused;
+        if (!result && showErrors)
+            MessageBox::error(lastKeyRefused ? LearnerKeyRefusedText : CommandFailedText);
         DisconnectServer(connection);
     }
     dataSet.setRemoteServer(nullptr);

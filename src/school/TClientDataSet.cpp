@@ -23,6 +23,7 @@ bool TClientDataSet::send(const QString &mode)
 {
     m_error.clear();
     m_replySession.clear();
+    m_replyLearnerKey.clear();
     if (!m_connection) {
         m_error = QStringLiteral("no remote server");
         return false;
@@ -35,6 +36,7 @@ bool TClientDataSet::send(const QString &mode)
     }
     setRows(std::move(reply->columns), std::move(reply->rows));
     m_replySession = reply->session;
+    m_replyLearnerKey = reply->learnerKey;
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     QString lastError() const { return m_error; }
     // The session token carried by the last reply (a school login), else empty.
     QString replySession() const { return m_replySession; }
+    // The learner key issued by the last reply (first profile or grade of an ID), else empty.
+    QString replyLearnerKey() const { return m_replyLearnerKey; }
 
 private:
     bool send(const QString &mode);
@@ -42,4 +44,5 @@ private:
     bool m_open = false;
     QString m_error;
     QString m_replySession;
+    QString m_replyLearnerKey;
 };

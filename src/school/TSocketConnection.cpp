@@ -1,7 +1,10 @@
 #include "TSocketConnection.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QTcpSocket>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 TSocketConnection::TSocketConnection() = default;
 TSocketConnection::~TSocketConnection()
@@ -16,6 +19,9 @@ void TSocketConnection::copySettingsFrom(const TSocketConnection &other)
     ServerName = other.ServerName;
     ServerGUID = other.ServerGUID;
     Session = other.Session;
+    LearnerKey = other.LearnerKey;
+    CertificatePin = other.CertificatePin;
+    Plain = other.Plain;
     ConnectTimeout = other.ConnectTimeout;
     ReplyTimeout = other.ReplyTimeout;
 }
@@ -31,9 +37,45 @@ bool TSocketConnection::setConnected(bool connected)
     }
     if (this->connected()) return true;
     if (Port <= 0 || Port > 65535 || Address.isEmpty()) return false;
-    m_socket = std::make_unique<QTcpSocket>();
+    m_socket = std::make_unique<QSslSocket>();
+    if (Plain) {
+        const QHostAddress host(Address);
+        const bool loopback =
+            host.isLoopback() || Address.compare(u"localhost", Qt::CaseInsensitive) == 0;
+        if (!loopback) {
+            m_socket.reset();
+            return false;
+        }
+        m_socket->connectToHost(Address, static_cast<quint16>(Port));
+        if (!m_socket->waitForConnected(ConnectTimeout)) {
+            m_socket.reset();
+            return false;
+        }
+        return true;
+    }
+    const QByteArray pin = QByteArray::fromHex(CertificatePin.trimmed().toLatin1());
+    if (pin.size() != 32) {
+        m_socket.reset();
+        return false;
+    }
+    // The certificate is self-signed: it is trusted by its pinned fingerprint alone.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates({}); // not consulted; loading them would cost every handshake
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    m_socket->setSslConfiguration(tls);
+    // Without Nagle's delay: the handshake's small writes must not wait for delayed ACKs.
+    QDeadlineTimer deadline(ConnectTimeout);
     m_socket->connectToHost(Address, static_cast<quint16>(Port));
-    if (!m_socket->waitForConnected(ConnectTimeout)) {
+    if (!m_socket->waitForConnected(int(deadline.remainingTime()))) {
+        m_socket.reset();
+        return false;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->startClientEncryption();
+    if (!m_socket->waitForEncrypted(int(deadline.remainingTime())) ||
+        m_socket->peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
+        m_socket->abort();
         m_socket.reset();
         return false;
     }
@@ -54,8 +96,8 @@ std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, cons
     };
     if (!connected()) return fail(QStringLiteral("not connected"));
 
-    const QByteArray frame =
-        Wire::encodeRequest({ServerName, ServerGUID, provider, mode, commandText, Session});
+    const QByteArray frame = Wire::encodeRequest(
+        {ServerName, ServerGUID, provider, mode, commandText, Session, LearnerKey});
     if (frame.size() - Wire::HeaderSize > Wire::MaxPayloadSize)
         return fail(QStringLiteral("request too large"));
 

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 
-class QTcpSocket;
+class QSslSocket;
 
 // A connection to the application server: where it is, which remote module it addresses,
-// and the time-outs. Each remote call makes its own and frees it afterwards; the one held
-// by the remote-call module only serves as the template.
+// how it is secured, and the time-outs. Over TLS the server's certificate must have the
+// pinned SHA-256 fingerprint; plain TCP is used only when asked and only to a loopback address.
+// Each remote call makes its own and frees it afterwards; the one held by the remote-call module
+// only serves as the template.
 class TSocketConnection
 {
 public:
@@ -25,12 +27,16 @@ public:
     QString ServerName;
     QString ServerGUID;
     QString Session;           // the school session token, sent with each request when set
+    QString LearnerKey;        // the learner key, sent with the next request when set
+    QString CertificatePin;    // SHA-256 of the server certificate, hex
+    bool Plain = false;        // plain TCP (loopback only) instead of TLS
     int ConnectTimeout = 3000; // ms
     int ReplyTimeout = 5000;   // ms
 
     void copySettingsFrom(const TSocketConnection &other);
 
-    // True connects (within ConnectTimeout), false disconnects. False when connecting failed.
+    // True connects (within ConnectTimeout), false disconnects. False when connecting failed,
+    // also when the server's certificate does not match the pin or nothing is pinned.
     bool setConnected(bool connected);
     bool connected() const;
 
@@ -39,5 +45,5 @@ public:
                                     const QString &commandText, QString *error);
 
 private:
-    std::unique_ptr<QTcpSocket> m_socket;
+    std::unique_ptr<QSslSocket> m_socket;
 };

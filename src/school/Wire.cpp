@@ -18,6 +18,7 @@ constexpr QLatin1StringView KeyProvider("provider");
 constexpr QLatin1StringView KeyMode("mode");
 constexpr QLatin1StringView KeyCommand("command");
 constexpr QLatin1StringView KeySession("session");
+constexpr QLatin1StringView KeyLearnerKey("key"); // in requests and replies
 // Reply keys.
 constexpr QLatin1StringView KeyOk("ok");
 constexpr QLatin1StringView KeyError("error");
@@ -228,7 +229,8 @@ QByteArray encodeRequest(const Request &request)
     QByteArray payload;
     QCborStreamWriter w(&payload);
     const bool withSession = !request.session.isEmpty();
-    w.startMap(withSession ? 6 : 5);
+    const bool withKey = !request.learnerKey.isEmpty();
+    w.startMap(5 + int(withSession) + int(withKey));
     w.append(KeyServer);
     w.append(request.server);
     w.append(KeyGuid);
@@ -243,6 +245,10 @@ QByteArray encodeRequest(const Request &request)
         w.append(KeySession);
         w.append(request.session);
     }
+    if (withKey) {
+        w.append(KeyLearnerKey);
+        w.append(request.learnerKey);
+    }
     w.endMap();
     return frameOf(payload);
 }
@@ -252,7 +258,8 @@ QByteArray encodeReply(const Reply &reply)
     QByteArray payload;
     QCborStreamWriter w(&payload);
     const bool withSession = !reply.session.isEmpty();
-    w.startMap(withSession ? 5 : 4);
+    const bool withKey = !reply.learnerKey.isEmpty();
+    w.startMap(4 + int(withSession) + int(withKey));
     w.append(KeyOk);
     w.append(reply.ok);
     w.append(KeyError);
@@ -275,6 +282,10 @@ QByteArray encodeReply(const Reply &reply)
         w.append(KeySession);
         w.append(reply.session);
     }
+    if (withKey) {
+        w.append(KeyLearnerKey);
+        w.append(reply.learnerKey);
+    }
     w.endMap();
     return frameOf(payload);
 }
@@ -292,6 +303,7 @@ std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
         if (key == KeyMode) return hasMode = readText(r, payload.size(), req.mode);
         if (key == KeyCommand) return hasCommand = readText(r, payload.size(), req.command);
         if (key == KeySession) return readText(r, payload.size(), req.session);
+        if (key == KeyLearnerKey) return readText(r, payload.size(), req.learnerKey);
         if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
@@ -316,6 +328,7 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
         }
         if (key == KeyError) return readText(r, payload.size(), reply.error);
         if (key == KeySession) return readText(r, payload.size(), reply.session);
+        if (key == KeyLearnerKey) return readText(r, payload.size(), reply.learnerKey);
         if (key == KeyColumns) {
             hasColumns = true;
             return forEachInArray(r, [&] {
@@ -384,7 +397,7 @@ qsizetype FrameReader::append(QByteArrayView bytes)
                 m_status = Status::Empty;
                 break;
             }
-            if (m_length > quint32(MaxPayloadSize)) {
+            if (m_length > quint64(qMin(m_max, MaxPayloadSize))) {
                 m_status = Status::TooLarge;
                 break;
             }

@@ -21,14 +21,19 @@ inline const QString DefaultServerGUID = QStringLiteral("{6F1C2A3E-8B54-4D7A-9E2
 inline const QString ModeOpen = QStringLiteral("open");
 inline const QString ModeExecute = QStringLiteral("execute");
 
+// Error texts the client tells apart.
+inline const QString LearnerKeyRefused = QStringLiteral("learner key refused");
+inline const QString ServerBusy = QStringLiteral("server busy");
+
 struct Request
 {
-    QString server;   // "Wendrilhub.rdmServer"
-    QString guid;     // must match the server's
-    QString provider; // "dspClient1" .. "dspClient3"
-    QString mode;     // ModeOpen or ModeExecute
-    QString command;  // "exec proc_... params"
-    QString session;  // empty when the client has none
+    QString server;     // "Wendrilhub.rdmServer"
+    QString guid;       // must match the server's
+    QString provider;   // "dspClient1" .. "dspClient3"
+    QString mode;       // ModeOpen or ModeExecute
+    QString command;    // "exec proc_... params"
+    QString session;    // empty when the client has none
+    QString learnerKey; // the key of the identity number in a profile or grade call, if any
 };
 
 struct Reply
@@ -38,6 +43,7 @@ struct Reply
     QStringList columns;
     QList<QVariantList> rows; // values: null, qint64, double, bool, QString, QByteArray
     QString session;          // a new session token (school login only)
+    QString learnerKey;       // a key just issued for the call's identity number
 
     static Reply failure(const QString &error);
 };
@@ -63,6 +69,9 @@ public:
         Empty
     };
 
+    // Frames whose payload exceeds maxPayload are refused from their header on.
+    explicit FrameReader(qsizetype maxPayload = MaxPayloadSize) : m_max(maxPayload) {}
+
     // Takes up to missing() bytes and returns how many it took.
     qsizetype append(QByteArrayView bytes);
     Status status() const { return m_status; }
@@ -73,6 +82,7 @@ public:
     quint32 declaredLength() const { return m_length; }
 
 private:
+    qsizetype m_max;
     char m_header[HeaderSize] = {};
     qsizetype m_headerFill = 0;
     quint32 m_length = 0;

@@ -11,6 +11,9 @@
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
 #include "exams/MockExam.h"
+#include "exams/MockExamPage.h"
+#include "exams/TfrmBigPic.h"
+#include "exams/TfrmMockExam.h"
 #include "media/MediaUtils.h"
 #include "media/ScaledPicture.h"
 #include "media/SkinPicture.h"
@@ -18,12 +21,14 @@
 #include "practice/KeyMap.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
+#include "practice/QuestionPanel.h"
 #include "practice/TheoryMenu.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"
 #include "school/TfrmOpinionFeedback.h"
 #include "school/WebLinks.h"
 #include "school/WebPane.h"
+#include "study/StudyPages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,6 +80,9 @@ const MenuEntry Menu[] = {
     {1, "tb1i", u" 模拟驾驶", nullptr, false, false},
     {1, "tb1l", u" 学车游戏", "tsMainPage"},
     {1, "tb1m", u" 学车视频", "tsMainPage"},
+    {1, "tb1n", u" 学习统计", "tsProgress"},
+    {1, "tb1o", u" 今日复习"},
+    {1, "tb1p", u" 我的收藏"},
     {2, "tb2a", u" 交通法规", "tsList"},
     {2, "tb2b", u" 交通标志", "tsList"},
     {2, "tb2c", u" 交警手势", "tsShowImage"},
@@ -208,6 +216,29 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         m_mockExam->start();
     });
 
+    // The simulation exam: its page, and its window in place of this one while it is open.
+    auto *simulationPage = new MockExamPage(m_context, m_pcMain);
+    setPage(QStringLiteral("tsMockExam"), simulationPage);
+    connect(simulationPage, &MockExamPage::startClicked, this, [this] {
+        TfrmMockExam *exam = TfrmMockExam::open(m_context, *m_examRun);
+        if (!exam || exam == m_simulation) return;
+        m_simulation = exam;
+        setExamWindow(exam); // a second start and the tray bring it forward
+        connect(exam, &QObject::destroyed, this, &QWidget::show);
+        hide();
+        // Maximised, not full screen: the learner keeps the close button of the frame.
+        exam->showMaximized();
+    });
+    // The question's picture or animation, enlarged.
+    connect(m_practicePage, &PracticePage::subPictureClicked, this,
+            [this] { TfrmBigPic::openPicture(m_practicePage->subPicture(), this); });
+    connect(m_practicePage, &PracticePage::subMovieClicked, this, [this] {
+        const PracticeSession &s = m_context.practice;
+        if (s.CurrentIndex >= 1 && s.CurrentIndex <= s.count())
+            TfrmBigPic::openMovie(s.SubList.at(s.CurrentIndex),
+                                  m_practicePage->questionPanel()->movieFile(), this);
+    });
+
     // The actions of the entries that do more than show a page.
     setMenuAction(QStringLiteral("tb1a"), [this] { m_theoryMenu->bankSelection(); });
     const char *const modes[][2] = {{"tb1b", "章节练习"},
@@ -245,6 +276,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(this, &TfrmMain::homePageShown, this, [this] { ShowWebPage(false, {}); });
     connect(m_pcMain, &QStackedWidget::currentChanged, m_webLinks, &WebLinks::pageChanged);
     setMenuAction(QStringLiteral("tb3d"), [this] { drvSchoolBackend(); });
+    StudyPages::install(*this);
 
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);
@@ -253,6 +285,10 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
 TfrmMain::~TfrmMain()
 {
+    if (m_simulation) {
+        disconnect(m_simulation, nullptr, this, nullptr);
+        delete m_simulation;
+    }
     FormDestroy();
 }
 

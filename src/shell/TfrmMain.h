@@ -143,4 +143,5 @@ private:
     QPointer<QWidget> m_trayDialog;
     QList<std::function<bool()>> m_quitGuards;
     bool m_painted = false;
+    QPointer<QWidget> m_simulation; // the simulation exam window while it is open
 };

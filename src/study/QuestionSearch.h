@@ -27,6 +27,9 @@ public:
         QString snippet; // the stem, shortened around the first hit when long
     };
 
+    // The practice mode of hits opened in practice.
+    static inline const QString Mode = QStringLiteral("搜索结果");
+
     static constexpr int StemWeight = 6, OptionWeight = 3, ExplanationWeight = 1;
 
     explicit QuestionSearch(TdmMain &dm) : m_dm(dm) {}

@@ -1,18 +1,77 @@
 #include "HubFixture.h"
 
+#include "Certificate.h"
+#include "HubSql.h"
 #include "core/IniFile.h"
 #include "school/Remote.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QUrl>
+
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 
-HubFixture::HubFixture() = default;
+#include <sys/resource.h>
+
+namespace {
+
+QString clusterString()
+{
+    return qEnvironmentVariable("WENDRIL_HUB_TEST_PG");
+}
+
+// The cluster's connection string with another database.
+QString withDatabase(const QString &cluster, const QString &database)
+{
+    QUrl url(cluster);
+    url.setPath(u'/' + database);
+    return url.toString();
+}
+
+bool onCluster(const QString &statement)
+{
+    HubSql sql;
+    return sql.open(clusterString(), nullptr) && sql.runScript(statement);
+}
+
+} // namespace
+
+HubFixture::HubFixture()
+{
+    m_store = m_dir.filePath(QStringLiteral("hub.db"));
+    if (clusterString().isEmpty()) return;
+    static std::atomic<int> made{0};
+    const QString name =
+        QStringLiteral("wendril_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    if (!onCluster(QStringLiteral("CREATE DATABASE ") + name))
+        qFatal("cannot create a PostgreSQL database");
+    m_database = name;
+    m_store = withDatabase(clusterString(), name);
+}
 
 HubFixture::~HubFixture()
 {
     stop();
+    if (!m_database.isEmpty())
+        onCluster(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_database));
+}
+
+QList<QVariantList> HubFixture::storeRows(const QString &sql, const QVariantList &params) const
+{
+    HubSql store;
+    Query q;
+    if (!store.open(m_store, nullptr) || !store.run(q, sql, params, true)) return {{u"failed"_qs}};
+    QList<QVariantList> out;
+    for (q.first(); !q.eof(); q.next()) {
+        QVariantList row;
+        for (int c = 0; c < q.columns().size(); ++c)
+            row.append(q.value(c));
+        out.append(row);
+    }
+    return out;
 }
 
 QString HubFixture::program()
@@ -23,12 +82,21 @@ QString HubFixture::program()
 bool HubFixture::start(const QStringList &options)
 {
     stop();
+    m_plain = options.join(u' ').contains(u"--transport plain"_qs);
     const QString ready = m_dir.filePath(u"ready"_qs);
     QFile::remove(ready);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program(), QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
-                                           u"--ready-file"_qs, ready} +
-                                   options);
+    const int limit = m_descriptorLimit;
+    m_process.setChildProcessModifier([limit] {
+        if (limit <= 0) return;
+        const rlimit l{rlim_t(limit), rlim_t(limit)};
+        setrlimit(RLIMIT_NOFILE, &l);
+    });
+    m_process.start(program(),
+                    QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
+                                u"--ready-file"_qs, ready, u"--certificate"_qs, certificatePath(),
+                                u"--key"_qs, m_dir.filePath(u"hub-key.pem"_qs)} +
+                        options);
     if (!m_process.waitForStarted(10000)) return false;
     const QDeadlineTimer deadline(15000);
     while (!QFile::exists(ready)) {
@@ -70,7 +138,10 @@ int HubFixture::admin(const QStringList &arguments, const QByteArray &input, QSt
 bool HubFixture::writeInstall(const QString &folder) const
 {
     IniFile ini(QDir(folder).filePath(u"Install.ini"_qs));
-    bool ok = ini.writeString(ServerSection, u"Address"_qs, u"127.0.0.1"_qs);
+    bool ok = ini.writeString(ServerSection, u"Address"_qs, u"127.0.0.1"_qs) &&
+              ini.writeString(ServerSection, u"Transport"_qs, m_plain ? u"plain"_qs : u"tls"_qs) &&
+              ini.writeString(ServerSection, u"CertificateSHA256"_qs,
+                              m_plain ? QString() : Certificate::fingerprint(certificatePath()));
     for (int i = 0; i < m_ports.size(); ++i)
         ok = ok && ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i + 1), m_ports[i]);
     return ok;

@@ -1,15 +1,22 @@
 // Renders the main window's practice screens offscreen to PNG files, at 1020 × 760 and at
 // 1920 × 1080, over a small bank with real-looking questions and pictures. Run from the
 // build folder:  bin/render_screens [folder]   (default: the build folder's "screens")
+// The simulation exam is drawn too: its sign-in, the exam, the correct-answer window, the
+// hand-in dialog (asking, at time-up, with the result), the review, and the enlarged picture.
 // With --db FILE the screens are drawn over a copy of that database instead; with
 // --question ID as well, only that question is drawn (question-ID-<size>.png, answer shown).
 #include "common/FixtureBank.h"
 #include "common/HubFixture.h"
 #include "core/AppContext.h"
+#include "core/Clock.h"
 #include "core/MessageBox.h"
 #include "core/Query.h"
+#include "exams/ExamRun.h"
 #include "exams/MockExam.h"
+#include "exams/TfrmBigPic.h"
 #include "exams/TfrmExamResult.h"
+#include "exams/TfrmMockExam.h"
+#include "media/Packs.h"
 #include "practice/PracticePage.h"
 #include "practice/SubListGrid.h"
 #include "practice/TheoryMenu.h"
@@ -27,6 +34,11 @@
 #include "shell/TfrmMain.h"
 #include "shell/TrayMenu.h"
 #include "shell/UiFonts.h"
+#include "study/Favourites.h"
+#include "study/QuestionTools.h"
+#include "study/StudyExtras.h"
+#include "study/StudyLog.h"
+#include "study/StudyTransferDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,10 +59,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+// Drawn as on a computer with a Mandarin voice, which shows the read-aloud button.
+struct SilentVoice : Speaker
+{
+    bool hasVoice() const override { return true; }
+    void say(const QString &) override {}
+    void stop() override {}
+};
 
 QJsonObject q(int id, const QString &form, const QString &stem, const QStringList &options,
               const QString &answer, const QString &explain, const QString &pic = {},
@@ -113,6 +134,17 @@ void realisticChapter(FixtureBank::Files &f)
               i % 3 ? QStringList{}
                     : QStringList{u"减速"_qs, u"停车让行"_qs, u"鸣喇叭"_qs, u"加速通过"_qs},
               i % 3 ? u"对"_qs : u"B"_qs, u"礼让行人是驾驶人的法定义务。"_qs));
+    // Question 41: long options beside a picture, and a picture with the explanation.
+    qs.append(q(
+        1010041, u"multi"_qs,
+        u"在同方向有三条机动车道的高速公路上行驶，下列说法中哪些是正确的？"_qs,
+        {u"最左侧车道的最低车速为每小时110公里，车速达不到时应当及时变换到右侧的车道上行驶，不得长时间占用"_qs,
+         u"中间车道的最低车速为每小时90公里，在中间车道行驶时车速不能低于这个数值，前方交通拥堵时除外"_qs,
+         u"道路限速标志标明的车速与车道行驶车速的规定不一致时，应当按照道路限速标志标明的车速行驶"_qs,
+         u"为了节省时间，只要前方没有其他车辆，可以在最右侧的车道上以每小时130公里的速度持续行驶"_qs},
+        u"ABC"_qs,
+        u"同方向有三条以上车道时，最左侧车道的最低车速为每小时110公里，中间车道为每小时90公里；高速公路的最高车速不得超过每小时120公里。限速标志与车道车速的规定不一致时，以限速标志为准。依据：《道路交通安全法实施条例》第七十八条。"_qs,
+        u"q101_expressway_three_lanes"_qs, u"q101_expressway_three_lanes"_qs));
     f.questions[u"questions"_qs] = qs;
 }
 
@@ -129,6 +161,16 @@ QStringList g_written;
 void save(QWidget *w, const QString &name)
 {
     settle();
+    const QString path = QDir(g_folder).filePath(name + u'-' + g_size + u".png"_qs);
+    w->grab().save(path);
+    g_written << path;
+}
+
+// The window as its first paint shows it: the events already posted run (layouts and
+// deferred shows come before painting); no timer, no waiting.
+void saveNow(QWidget *w, const QString &name)
+{
+    QCoreApplication::sendPostedEvents();
     const QString path = QDir(g_folder).filePath(name + u'-' + g_size + u".png"_qs);
     w->grab().save(path);
     g_written << path;
@@ -264,6 +306,80 @@ void renderWeb(const QString &dataFolder, QSize size)
     ctx.dmMain.DataModuleDestroy();
 }
 
+// Runs action on the next modal window that opens (the caller then opens it and waits).
+void whenModal(const std::function<void(QWidget *)> &action)
+{
+    QWidget *before = QApplication::activeModalWidget();
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, before, action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == before) return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(20);
+}
+
+// The simulation exam over the first 40 questions of chapter 101, as a learner meets it.
+void renderSimulation(TfrmMain &w, AppContext &ctx, QSize size)
+{
+    PracticePage *page = w.practicePage();
+    ctx.practice.CurrentMode = u"仿真考试"_qs;
+    page->OpenQuestionSet(u" AND s.ChapterID = 101"_qs, 1);
+    auto *sim = new TfrmMockExam(ctx, *w.examRun());
+    sim->resize(size);
+    sim->show();
+    child<QLineEdit>(sim, "edtName")->setText(u"张三"_qs);
+    child<QLineEdit>(sim, "edtID")->setText(u"110101200001011232"_qs);
+    save(sim, u"simulation-login"_qs);
+    auto click = [&](const char *name) {
+        QTest::mouseClick(child<QPushButton>(sim, name), Qt::LeftButton);
+    };
+    click("btnMockExamLogin");
+    click("btnA"); // 1: √, right
+    click("btnNext");
+    click("btnB"); // 2: ×, right
+    click("btnNext");
+    click("btnA"); // 3: A, wrong
+    whenModal([](QWidget *hint) {
+        settle();
+        save(hint, u"answer-hint"_qs);
+        static_cast<QDialog *>(hint)->accept();
+    });
+    click("btnNext");
+    click("btnA"); // 4: A and C ticked
+    click("BtnC");
+    w.examRun()->tick();
+    save(sim, u"simulation-exam"_qs);
+
+    whenModal([](QWidget *dialog) {
+        save(dialog, u"hand-in"_qs);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnCancel"), Qt::LeftButton);
+    });
+    click("btnRefer");
+
+    whenModal([](QWidget *dialog) {
+        save(dialog, u"hand-in-timeup"_qs);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        save(dialog, u"hand-in-result"_qs);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+    w.examRun()->setSecondsLeft(1);
+    w.examRun()->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!sim->examRunning(), 5000);
+    sim->goToQuestion(3);
+    save(sim, u"simulation-review"_qs);
+    sim->close(); // the close question is answered Yes by the recorded boxes
+    settle();
+
+    TfrmBigPic big(&w);
+    big.showPicture(QPixmap(Packs::questionPicture(1, u"q101_mountain_road"_qs, u"jpg"_qs)));
+    big.show();
+    save(&big, u"big-picture"_qs);
+    big.close();
+}
+
 void render(const QString &dataFolder, QSize size)
 {
     g_size = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -317,6 +433,28 @@ void render(const QString &dataFolder, QSize size)
         click("btnHintResult");
         save(&w, u"explanation"_qs);
 
+        // Question 41: long options; a wrong answer with "答错显示答案" ticked; its
+        // explanation picture after moving away and back.
+        QTest::mouseClick(page->sgSubList()->viewport(), Qt::LeftButton, {},
+                          page->sgSubList()->cellRect(41).center());
+        click("btnHintResult");
+        click("btnA");
+        click("btnB");
+        save(&w, u"multiple-choice-long"_qs);
+        auto *showAnswer = child<QCheckBox>(page, "cbShowAnswerOnWrong");
+        showAnswer->setChecked(true);
+        click("btnOK"); // A B: wrong (A B C is right)
+        save(&w, u"wrong-with-answer"_qs);
+        showAnswer->setChecked(false);
+        click("btnLast");
+        click("btnNext");
+        click("btnHintResult");
+        save(&w, u"explanation-picture"_qs);
+        // Question 17 answered: the next run resumes at 18, a single choice.
+        QTest::mouseClick(page->sgSubList()->viewport(), Qt::LeftButton, {},
+                          page->sgSubList()->cellRect(17).center());
+        click("btnB");
+
         // Key settings page with the defaults chosen.
         w.clickEntry(u"键盘设置"_qs);
         QTest::mouseClick(child<QPushButton>(w.keyboardSetPage(), "btnKeyRecover"), Qt::LeftButton);
@@ -342,6 +480,32 @@ void render(const QString &dataFolder, QSize size)
         click("btnRepeatExam");
         save(&w, u"exam-review"_qs);
 
+        // The study pages: progress with a few earlier exams, today's review (a day later,
+        // when the wrong answers are due), a search, the favourites.
+        const int marks[] = {78, 84, 88, 91, 86, 95};
+        for (int i = 0; i < 6; ++i)
+            StudyLog::recordExam(ctx.dmMain, 1, u"模拟考试"_qs, marks[i], 1500 + 60 * i,
+                                 QDateTime::currentDateTime().addDays(2 * i - 13));
+        MessageBox::setRecording(true);
+        w.clickEntry(u"学习统计"_qs);
+        save(&w, u"progress"_qs);
+        Clock::setFixed(QDateTime::currentDateTime().addDays(1));
+        w.clickEntry(u"今日复习"_qs);
+        save(&w, u"review-due"_qs);
+        Clock::setFixed({});
+        w.clickEntry(u"学习统计"_qs);
+        child<QLineEdit>(&w, "edtQuickSearch")->setText(u"驾驶人"_qs);
+        QTest::mouseClick(child<QPushButton>(&w, "btnQuickSearch"), Qt::LeftButton);
+        save(&w, u"search"_qs);
+        Favourites::add(ctx.dmMain, 1010003);
+        Favourites::add(ctx.dmMain, 1010004);
+        w.clickEntry(u"我的收藏"_qs);
+        click("btnNext"); // the multiple-choice one: the widest row of buttons
+        save(&w, u"favourites"_qs);
+        w.clickEntry(u"题库选择"_qs);
+
+        renderSimulation(w, ctx, size);
+
         if (size.width() == 1020) {
             auto *dialog = new TfrmKeyboardSet(ctx, &w);
             dialog->show();
@@ -349,7 +513,28 @@ void render(const QString &dataFolder, QSize size)
             dialog->rows()->recover();
             save(dialog, u"key-settings-dialog"_qs);
             dialog->close();
+            auto *transfer = new StudyTransferDialog(ctx, &w);
+            transfer->show();
+            settle(100);
+            save(transfer, u"record-transfer"_qs);
+            transfer->close();
         }
+        w.quitProgram();
+    }
+    {
+        // The next run resumes the sequential practice: the first frame after "是".
+        TfrmMain w(ctx);
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(size);
+        settle(100);
+        QTest::mouseClick(w.header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
+        settle();
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        MessageBox::setQuestionHook([&](const QString &) { saveNow(&w, u"resume-asked"_qs); });
+        w.clickEntry(u"顺序练习"_qs);
+        MessageBox::setQuestionHook(nullptr);
+        saveNow(&w, u"resumed"_qs);
         w.quitProgram();
     }
     ctx.dmMain.DataModuleDestroy();
@@ -401,7 +586,24 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setFont(UiFonts::songti(14)); // as the program does at start
     MessageBox::setRecording(true);
+    QuestionTools::setSpeakerFactory([] { return std::make_unique<SilentVoice>(); });
     QStringList args = app.arguments().mid(1);
+    if (args.contains(u"--help"_qs) || args.contains(u"-h"_qs)) {
+        std::printf(
+            "usage: render_screens [--db FILE [--question ID]] [folder]\n"
+            "Draws the screens offscreen at 1020x760 and 1920x1080 as NAME-WxH.png into folder\n"
+            "(default: the build folder's screens). Screens: start, bank-selection, judgement,\n"
+            "single-choice, multiple-choice, navigator, explanation, multiple-choice-long,\n"
+            "wrong-with-answer, explanation-picture, key-settings, mock-exam, exam-result,\n"
+            "exam-review, progress, review-due, search, favourites, simulation-login,\n"
+            "simulation-exam, answer-hint, hand-in, hand-in-timeup, hand-in-result,\n"
+            "simulation-review, big-picture, resume-asked, resumed; at 1020x760 only also\n"
+            "key-settings-dialog and record-transfer.\n"
+            "  --db FILE       draw over a copy of that database instead of the built-in bank\n"
+            "  --question ID   with --db: only that question, answer shown "
+            "(question-ID-WxH.png)\n");
+        return 0;
+    }
     auto option = [&](const QString &name) {
         const qsizetype i = args.indexOf(name);
         if (i < 0 || i + 1 >= args.size()) return QString();

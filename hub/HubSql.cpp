@@ -1,0 +1,233 @@
+#include "HubSql.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+// Fills a Query with rows from elsewhere than core's SQLite layer.
+struct RowFiller : Query
+{
+    static void fill(Query &q, QStringList columns, QList<QVariantList> rows)
+    {
+        (q.*(&RowFiller::setRows))(std::move(columns), std::move(rows));
+    }
+};
+
+// "?N" stays $N, each bare "?" takes the next number; quoted texts are left alone.
+QString placeholdersForPostgres(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int next = 1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'') quoted = !quoted;
+        if (c != u'?' || quoted) {
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < sql.size() && sql[j].isDigit())
+            ++j;
+        out += u'$';
+        out += j > i + 1 ? sql.mid(i + 1, j - i - 1) : QString::number(next++);
+        i = j - 1;
+    }
+    return out;
+}
+
+// PostgreSQL folds unquoted names to lower case; the schema's spelling is given back.
+QString schemaSpelling(const QString &name)
+{
+    static const QHash<QString, QString> spelling = [] {
+        QHash<QString, QString> map;
+        QFile f(QStringLiteral(":/hub/schema.sql"));
+        QString text;
+        if (f.open(QIODevice::ReadOnly)) text = QString::fromUtf8(f.readAll());
+        // Names that only occur as aliases in statements.
+        text += QStringLiteral(" InfoContent LogoBytes Logins ForLogin ForAddress Failures n");
+        static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (w != w.toLower() || w.size() == 1) map.insert(w.toLower(), w);
+        }
+        return map;
+    }();
+    return spelling.value(name, name);
+}
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("wendrilhub-%1").arg(++counter);
+}
+
+} // namespace
+
+bool HubSql::isPostgreSQL(const QString &store)
+{
+    return store.startsWith(u"postgresql://") || store.startsWith(u"postgres://");
+}
+
+QString HubSql::displayName(const QString &store)
+{
+    if (!isPostgreSQL(store)) return store;
+    QUrl url(store);
+    url.setPassword(QString());
+    return url.toString();
+}
+
+HubSql::HubSql() = default;
+
+HubSql::~HubSql()
+{
+    m_prepared.clear();
+    if (!m_connection.isEmpty()) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+QString HubSql::lastError() const
+{
+    return postgres() ? m_error : m_sqlite.lastError();
+}
+
+bool HubSql::open(const QString &store, QString *error)
+{
+    if (!isPostgreSQL(store)) {
+        m_kind = Kind::SQLite;
+        if (m_sqlite.open(store, true)) return true;
+        if (error) *error = m_sqlite.lastError();
+        return false;
+    }
+    m_kind = Kind::PostgreSQL;
+    const QUrl url(store);
+    if (!url.isValid()) {
+        if (error) *error = QStringLiteral("not a PostgreSQL connection string");
+        return false;
+    }
+    m_connection = nextConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    if (!db.isValid()) {
+        if (error) *error = QStringLiteral("the PostgreSQL driver of Qt is missing");
+        return false;
+    }
+    QUrlQuery query(url);
+    db.setHostName(query.hasQueryItem(u"host"_qs)
+                       ? query.queryItemValue(u"host"_qs, QUrl::FullyDecoded)
+                       : url.host());
+    query.removeAllQueryItems(u"host"_qs);
+    if (url.port() > 0) db.setPort(url.port());
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
+    QStringList options;
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
+        options.append(key + u'=' + value);
+    db.setConnectOptions(options.join(u';'));
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        if (error) *error = m_error;
+        return false;
+    }
+    runScript(QStringLiteral("SET client_min_messages TO warning"));
+    return true;
+}
+
+bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, bool keepRows)
+{
+    if (!postgres()) return m_sqlite.run(out, sql, params, keepRows);
+    auto &prepared = m_prepared[sql];
+    if (!prepared) {
+        prepared = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        prepared->setForwardOnly(true);
+        if (!prepared->prepare(placeholdersForPostgres(sql))) {
+            m_error = prepared->lastError().text();
+            m_prepared.remove(sql);
+            return false;
+        }
+    }
+    QSqlQuery &q = *prepared;
+    // Qt sends a null QString as NULL; SQLite binds it as the empty text, and so do we.
+    static const QVariant emptyText(QStringLiteral(""));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+        q.bindValue(int(i), nullText ? emptyText : v);
+    }
+    if (!q.exec()) {
+        m_error = q.lastError().text();
+        q.finish();
+        return false;
+    }
+    QStringList columns;
+    QList<QVariantList> rows;
+    if (keepRows && q.isSelect()) {
+        const QSqlRecord record = q.record();
+        for (int c = 0; c < record.count(); ++c)
+            columns.append(schemaSpelling(record.fieldName(c)));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                row.append(q.value(c));
+            rows.append(std::move(row));
+        }
+    }
+    m_changed = q.numRowsAffected();
+    q.finish();
+    RowFiller::fill(out, std::move(columns), std::move(rows));
+    return true;
+}
+
+bool HubSql::exec(const QString &sql, const QVariantList &params, qint64 *changed)
+{
+    Query q;
+    const bool ok = run(q, sql, params, false);
+    if (changed) *changed = !ok ? 0 : postgres() ? m_changed : q.rowsChanged();
+    return ok;
+}
+
+bool HubSql::runScript(const QString &sql)
+{
+    if (!postgres()) return m_sqlite.runScript(sql);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (q.exec(sql)) return true;
+    m_error = q.lastError().text();
+    return false;
+}
+
+bool HubSql::begin(const char *exclusiveTable)
+{
+    if (!postgres()) return m_sqlite.transaction("BEGIN IMMEDIATE");
+    if (!runScript(QStringLiteral("BEGIN"))) return false;
+    if (exclusiveTable && !runScript(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                                         .arg(QLatin1StringView(exclusiveTable)))) {
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+bool HubSql::commit()
+{
+    return postgres() ? runScript(QStringLiteral("COMMIT")) : m_sqlite.transaction("COMMIT");
+}
+
+void HubSql::rollback()
+{
+    if (postgres())
+        runScript(QStringLiteral("ROLLBACK"));
+    else
+        m_sqlite.transaction("ROLLBACK");
+}

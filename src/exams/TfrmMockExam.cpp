@@ -1,0 +1,697 @@
+#include "TfrmMockExam.h"
+
+#include "ExamPaper.h"
+#include "ExamRun.h"
+#include "TfrmAswerHint.h"
+#include "core/AppContext.h"
+#include "core/Codec.h"
+#include "core/LearnerRules.h"
+#include "core/MessageBox.h"
+#include "media/MediaUtils.h"
+#include "media/SkinPicture.h"
+#include "practice/KeyMap.h"
+#include "practice/QuestionPanel.h"
+#include "practice/QuestionSet.h"
+#include "shell/UiFonts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QPointer<TfrmMockExam> s_instance;
+
+const QString Letters[4] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                            QStringLiteral("D")};
+const QString Right = QStringLiteral("√");
+const QString Wrong = QStringLiteral("×");
+const QSize LoginSize(818, 614);
+const QSize ExamSize(1024, 743);
+
+// List colours of the exam terminal.
+const QString White = QStringLiteral("#ffffff");
+const QString SkyBlue = QStringLiteral("#a6caf0");
+const QString MoneyGreen = QStringLiteral("#c0dcc0");
+const QString Red = QStringLiteral("#ff3c3c");
+
+const char *const WindowStyle = R"(
+#frmMockExam { background: #0f3a66; }
+#pnlMockExam { background: #dfe9f4; }
+#pnlMockExamLogin { background: #1c62aa; }
+#pnlQuestion, #pnlQuestionBody, #pnlQuestionLeft, #pnlQuestionClient { background: transparent; }
+#pnlSubPic { background: #ffffff; }
+#pnlPic { background: #ffffff; }
+#lblMockExamTitle { color: #0c3566; }
+#lblMockExamID, #lblMockExamName, #lblMockExamMsg { color: red; }
+QLineEdit { border: none; background: white; }
+QPushButton { border: 1px solid #6f93bb; border-radius: 3px; color: #10233f;
+              background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d3e2f3); }
+QPushButton:hover { border-color: #1c62aa; }
+QPushButton:pressed { background: #b8d0ea; }
+QPushButton:disabled { color: #98a6b5; border-color: #c2cedb; background: #eef2f6; }
+#lblMyAnswer { color: red; }
+#lblTime { color: #c00000; }
+)";
+
+QLabel *placed(const QString &name, const QString &text, QWidget *parent, int x, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->move(x, y);
+    return l;
+}
+
+QPushButton *placedButton(const QString &name, const QString &text, QWidget *parent,
+                          const QRect &place)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(place);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// One number of the list in a colour (a palette, not a style sheet: recolouring stays cheap).
+void paintCell(QLabel *l, const QString &background)
+{
+    if (!l) return;
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, QColor(background));
+    p.setColor(QPalette::WindowText, background == Red ? Qt::white : Qt::black);
+    l->setPalette(p);
+}
+
+bool isChoice(const TSub &q)
+{
+    return q.SubFormatID == 2 || q.SubFormatID == 3;
+}
+
+} // namespace
+
+TfrmMockExam *TfrmMockExam::open(AppContext &context, ExamRun &run)
+{
+    if (s_instance) return s_instance;
+    if (!ExamPaper::GeneratePaper(context)) return nullptr;
+    const int places = examRules(context.DriverInfo.SubSubID).questions;
+    if (context.practice.count() > places) {
+        MessageBox::warning(
+            QStringLiteral("试卷共有%1题，多于考试界面的%2个题号，无法进行仿真考试！"
+                           "请检查题库的抽题比例。")
+                .arg(context.practice.count())
+                .arg(places));
+        return nullptr;
+    }
+    return new TfrmMockExam(context, run);
+}
+
+TfrmMockExam *TfrmMockExam::instance()
+{
+    return s_instance;
+}
+
+TfrmMockExam::TfrmMockExam(AppContext &context, ExamRun &run, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ctx(context), m_run(run)
+{
+    s_instance = this;
+    setObjectName(QStringLiteral("frmMockExam"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowTitle(m_ctx.DriverInfo.SubSubID == 1 ? QStringLiteral("驾驶员科目一考试")
+                                                  : QStringLiteral("驾驶员科目四考试"));
+    setFont(UiFonts::songti(14));
+    setStyleSheet(QString::fromUtf8(WindowStyle));
+    setMinimumSize(800, 600);
+    buildLogin();
+    buildExam();
+    buildList();
+    m_pnlMockExam->hide();
+    m_edtName->setText(m_ctx.DriverInfo.Name);
+    m_edtID->setText(m_ctx.DriverInfo.ID);
+    m_failWarningShown = false;
+
+    connect(&m_run, &ExamRun::clockChanged, m_lblTime, &QLabel::setText);
+    connect(&m_run, &ExamRun::handedIn, this, [this](int, bool timeUp) {
+        if (timeUp) timeRanOut();
+    });
+    qApp->installEventFilter(this);
+    Media::HideTaskbar();
+}
+
+TfrmMockExam::~TfrmMockExam()
+{
+    qApp->removeEventFilter(this);
+    Media::RestoreTaskbar();
+}
+
+void TfrmMockExam::buildLogin()
+{
+    m_pnlMockExamLogin = new QWidget(this);
+    QWidget *p = m_pnlMockExamLogin;
+    p->setObjectName(QStringLiteral("pnlMockExamLogin"));
+    p->setAttribute(Qt::WA_StyledBackground);
+    p->setFixedSize(LoginSize);
+    auto *background = new QLabel(p);
+    background->setObjectName(QStringLiteral("imgMockExamLogin"));
+    background->setGeometry(QRect(QPoint(0, 0), LoginSize));
+    background->setScaledContents(true);
+    Media::LoadSkinPicture(background, QStringLiteral("MockExamLogin"));
+
+    placed(QStringLiteral("lblMockExamTitle"), QStringLiteral("Tolvane考场01考台"), p, 450, 230)
+        ->setFont(UiFonts::songti(24, true));
+    const QFont red = UiFonts::songti(16, true);
+    placed(QStringLiteral("lblMockExamID"), QStringLiteral("身份证号："), p, 392, 290)
+        ->setFont(red);
+    placed(QStringLiteral("lblMockExamName"), QStringLiteral("考生姓名："), p, 392, 338)
+        ->setFont(red);
+    m_edtID = new QLineEdit(p);
+    m_edtID->setObjectName(QStringLiteral("edtID"));
+    m_edtID->setGeometry(483, 287, 160, 22);
+    m_edtName = new QLineEdit(p);
+    m_edtName->setObjectName(QStringLiteral("edtName"));
+    m_edtName->setGeometry(483, 335, 160, 22);
+    m_btnMockExamLogin = placedButton(QStringLiteral("btnMockExamLogin"), QStringLiteral("确 定"),
+                                      p, {518, 384, 90, 35});
+    m_btnMockExamLogin->setFont(UiFonts::songti(16, true));
+    m_btnMockExamLogin->setDefault(true);
+    connect(m_btnMockExamLogin, &QPushButton::clicked, this, &TfrmMockExam::btnMockExamLoginClick);
+    // Enter in either field presses "确 定", as the default button.
+    for (QLineEdit *edit : {m_edtID, m_edtName})
+        connect(edit, &QLineEdit::returnPressed, m_btnMockExamLogin, &QPushButton::click);
+    placed(QStringLiteral("lblMockExamMsg"), QStringLiteral("点击“确定”按钮开始考试！"), p, 392,
+           458)
+        ->setFont(red);
+}
+
+void TfrmMockExam::buildExam()
+{
+    m_pnlMockExam = new QWidget(this);
+    QWidget *p = m_pnlMockExam;
+    p->setObjectName(QStringLiteral("pnlMockExam"));
+    p->setAttribute(Qt::WA_StyledBackground);
+    p->setFixedSize(ExamSize);
+    m_imgMockExam = new QLabel(p);
+    m_imgMockExam->setObjectName(QStringLiteral("imgMockExam"));
+    m_imgMockExam->setGeometry(QRect(QPoint(0, 0), ExamSize));
+    m_imgMockExam->setScaledContents(true);
+    // Subject one and subject four have their own screens; any other keeps the plain panel.
+    const int subject = m_ctx.DriverInfo.SubSubID;
+    if (subject == 1 || subject == 3)
+        Media::LoadSkinPicture(m_imgMockExam, QStringLiteral("MockExam%1").arg(subject));
+
+    m_pnlPic = new QWidget(p);
+    m_pnlPic->setObjectName(QStringLiteral("pnlPic"));
+    m_pnlPic->setAttribute(Qt::WA_StyledBackground);
+    m_pnlPic->setGeometry(34, 109, 108, 120);
+    m_imgPic = new QLabel(m_pnlPic);
+    m_imgPic->setObjectName(QStringLiteral("imgPic"));
+    m_imgPic->setGeometry(0, 0, 108, 120);
+    m_imgPic->setAlignment(Qt::AlignCenter);
+    const QFont details = UiFonts::songti(15, true);
+    m_lblName = placed(QStringLiteral("lblName"), QString(), p, 86, 260);
+    m_lblSex = placed(QStringLiteral("lblSex"), QString(), p, 86, 287);
+    m_lblCarType = placed(QStringLiteral("lblCarType"), QString(), p, 86, 315);
+    for (QLabel *l : {m_lblName, m_lblSex, m_lblCarType}) {
+        l->setFont(details);
+        l->resize(80, 20);
+    }
+
+    QuestionPanel::Look look;
+    look.questionFont = UiFonts::songti(16, true);
+    look.markerFont = UiFonts::songti(15, true);
+    look.textColour = QStringLiteral("#000000");
+    look.pictureSize = {976, 280};
+    look.pictureBeside = false;
+    look.radioMarkers = true;
+    look.optionClicks = true;
+    m_question = new QuestionPanel(look, p);
+    // A click on an option's text is a click on its button, under the button's rules.
+    connect(m_question, &QuestionPanel::optionClicked, this, [this](int i) {
+        if (m_btn[i]->isEnabled() && m_btn[i]->isVisibleTo(this)) m_btn[i]->click();
+    });
+    m_question->setGeometry(189, 24, 402, 286);
+    QWidget *picture = m_question->subPicPanel();
+    picture->setParent(p);
+    picture->setGeometry(27, 447, 976, 280);
+    picture->hide();
+    // Nothing here enlarges the picture, so it does not look clickable.
+    for (QWidget *shown : picture->findChildren<QWidget *>())
+        shown->setCursor(Qt::ArrowCursor);
+
+    const char *names[4] = {"btnA", "btnB", "BtnC", "btnD"};
+    for (int i = 0; i < 4; ++i) {
+        m_btn[i] =
+            placedButton(QLatin1String(names[i]), Letters[i], p, {398 + 50 * i, 332, 50, 26});
+        m_btn[i]->setFont(UiFonts::songti(16, true));
+        connect(m_btn[i], &QPushButton::clicked, this, [this, i] { answerClick(i); });
+    }
+    m_lblMyAnswer = placed(QStringLiteral("lblMyAnswer"), QString(), p, 281, 330);
+    m_lblMyAnswer->setFont(UiFonts::songti(19, true));
+    m_lblMyAnswer->resize(110, 30);
+    m_btnLast =
+        placedButton(QStringLiteral("btnLast"), QStringLiteral("上一题"), p, {412, 389, 60, 28});
+    m_btnNext =
+        placedButton(QStringLiteral("btnNext"), QStringLiteral("下一题"), p, {472, 389, 60, 28});
+    m_btnRefer =
+        placedButton(QStringLiteral("btnRefer"), QStringLiteral("交卷"), p, {532, 389, 60, 28});
+    connect(m_btnLast, &QPushButton::clicked, this, &TfrmMockExam::btnLastClick);
+    connect(m_btnNext, &QPushButton::clicked, this, &TfrmMockExam::btnNextClick);
+    connect(m_btnRefer, &QPushButton::clicked, this, &TfrmMockExam::btnReferClick);
+    // The clock in the box the screen draws for it.
+    m_lblTime = placed(QStringLiteral("lblTime"), QString(), p, 40, 385);
+    m_lblTime->setFont(UiFonts::songti(19, true));
+    m_lblTime->setAlignment(Qt::AlignCenter);
+    m_lblTime->resize(108, 36);
+    m_lblMsg = placed(QStringLiteral("lblMsg"), QString(), p, 189, 382);
+    m_lblMsg->setFont(UiFonts::songti(12));
+    m_lblMsg->setWordWrap(true);
+    m_lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_lblMsg->resize(216, 46);
+}
+
+void TfrmMockExam::buildList()
+{
+    qDeleteAll(m_list);
+    m_list.clear();
+    const int size = examRules(m_ctx.DriverInfo.SubSubID).questions;
+    for (int n = 1; n <= size; ++n) {
+        const int c = (n - 1) % 12;
+        const int r = (n - 1) / 12;
+        auto *l = new QLabel(QString::number(n), m_pnlMockExam);
+        l->setObjectName(QStringLiteral("SubListLbl%1").arg(n));
+        l->setGeometry(614 + 33 * c, 21 + 45 * r, 30, 42);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
+        l->setFont(UiFonts::songti(12, true));
+        l->setProperty("tag", n);
+        l->setAutoFillBackground(true);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        m_list.append(l);
+    }
+    resetList();
+}
+
+void TfrmMockExam::resetList()
+{
+    const int count = m_ctx.practice.count();
+    for (int n = 1; n <= listSize(); ++n) {
+        QLabel *l = m_list.at(n - 1);
+        l->setText(QString::number(n));
+        paintCell(l, White);
+        // A short paper (too little stock) numbers only the questions it holds.
+        l->setVisible(n <= count);
+    }
+}
+
+QLabel *TfrmMockExam::listLabel(int n) const
+{
+    return n >= 1 && n <= listSize() ? m_list.at(n - 1) : nullptr;
+}
+
+void TfrmMockExam::setListCaption(int n, const QString &answer)
+{
+    if (QLabel *l = listLabel(n)) l->setText(QString::number(n) + u'\n' + answer);
+}
+
+void TfrmMockExam::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget *panel : {m_pnlMockExamLogin, m_pnlMockExam})
+        panel->move((width() - panel->width()) / 2, std::max(0, (height() - panel->height()) / 2));
+}
+
+void TfrmMockExam::btnMockExamLoginClick()
+{
+    const QString name = m_edtName->text();
+    const QString id = m_edtID->text();
+    if (name.trimmed().isEmpty() || id.trimmed().isEmpty()) {
+        MessageBox::warning(EmptyFieldsText, this);
+        return;
+    }
+    if (const QString problem = LearnerRules::signInProblem(name.trimmed(), id.trimmed());
+        !problem.isEmpty()) {
+        MessageBox::warning(problem, this);
+        return;
+    }
+    m_ctx.writeDriverInfo(QStringLiteral("Name"), name.trimmed());
+    m_ctx.writeDriverInfo(QStringLiteral("ID"), id.trimmed());
+    m_lblName->setText(name); // as typed
+    m_lblSex->setText(m_ctx.DriverInfo.Sex);
+    const int car = m_ctx.DriverInfo.SubCarTypeID;
+    m_lblCarType->setText(car == 1   ? QStringLiteral("C1")
+                          : car == 2 ? QStringLiteral("A2")
+                                     : QStringLiteral("A1"));
+    m_pnlMockExamLogin->hide();
+    m_pnlMockExam->show();
+    // The Enter that pressed "确 定" is no stroke of the exam panel.
+    m_pressedKeys.clear();
+    showPhoto();
+    startExam();
+}
+
+void TfrmMockExam::startExam()
+{
+    // Input waits while the paper is recorded; timers and painting go on.
+    ExamPaper::RecordPaper(
+        m_ctx, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    m_examRunning = true;
+    m_failWarningShown = false;
+    m_btnRefer->setText(QStringLiteral("交卷"));
+    setAnswerButtons(true);
+    m_lblMsg->setStyleSheet(QStringLiteral("color: black;"));
+    m_lblMsg->setFont(UiFonts::songti(12));
+    resetList();
+    m_run.begin();
+    m_ctx.practice.CurrentIndex = 1;
+    DisplayQuestion(1);
+    RecolourList(1, 2);
+}
+
+void TfrmMockExam::showPhoto()
+{
+    QString path = m_ctx.DriverInfo.Pic;
+    if (path.isEmpty())
+        path = QDir(m_ctx.folder()).filePath(QStringLiteral("EmpPic/DefaultEmpPic.jpg"));
+    QPixmap photo;
+    if (!photo.load(path)) {
+        m_pnlPic->hide();
+        return;
+    }
+    m_imgPic->setPixmap(
+        photo.scaled(m_imgPic->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_pnlPic->show();
+}
+
+bool TfrmMockExam::setAnswerButtons(bool enabled)
+{
+    for (QPushButton *b : m_btn)
+        b->setEnabled(enabled);
+    m_question->setOptionsClickable(enabled);
+    return enabled;
+}
+
+void TfrmMockExam::DisplayQuestion(int n)
+{
+    PracticeSession &s = m_ctx.practice;
+    if (n < 1 || n > s.count()) return;
+    const TSub &q = s.SubList.at(n);
+    m_question->showQuestion(n, q, s.ticks(n));
+    const QString right = Codec::CodeToStr(q.SubAnswer);
+    if (isChoice(q)) {
+        m_btn[0]->setText(Letters[0]);
+        m_btn[1]->setText(Letters[1]);
+        m_btn[2]->show();
+        m_btn[3]->show();
+    } else {
+        m_btn[0]->setText(Right);
+        m_btn[1]->setText(Wrong);
+        m_btn[2]->hide();
+        m_btn[3]->hide();
+    }
+    if (m_examRunning) {
+        m_lblMsg->setText(q.SubFormatID == 2 ? QStringLiteral("单选题，请选择你认为正确的答案！")
+                          : q.SubFormatID == 3 ? QStringLiteral("多选题，请选择你认为正确的答案！")
+                                               : QStringLiteral("判断题，请判断对错！"));
+        // A question left with an answer is locked and shows the right one.
+        if (!setAnswerButtons(q.MyAnswer.isEmpty() && m_run.isRunning()))
+            m_lblMsg->setText(QStringLiteral("正确答案：") + right);
+    } else {
+        m_lblMsg->setText(QStringLiteral("正确答案：") + right);
+    }
+    const QString mine = s.ticks(n);
+    m_lblMyAnswer->setText(mine == u"对" ? Right : mine == u"错" ? Wrong : mine);
+    m_btnLast->setEnabled(n > 1);
+    m_btnNext->setEnabled(n < s.count());
+}
+
+void TfrmMockExam::RecolourList(int now, int old)
+{
+    const PracticeSession &s = m_ctx.practice;
+    auto colour = [this](int n, const QString &background) { paintCell(listLabel(n), background); };
+    const bool exists = old >= 1 && old <= s.count();
+    if (m_examRunning) {
+        colour(now, now >= 1 && now <= s.count() ? SkyBlue : White);
+        if (!exists || s.SubList.at(old).MyAnswer.isEmpty())
+            colour(old, White);
+        else
+            colour(old, QuestionSet::isRight(s.SubList.at(old)) ? MoneyGreen : Red);
+    } else {
+        if (exists) colour(old, QuestionSet::isRight(s.SubList.at(old)) ? White : Red);
+        colour(now, SkyBlue);
+    }
+}
+
+void TfrmMockExam::answerClick(int button)
+{
+    PracticeSession &s = m_ctx.practice;
+    const int n = s.CurrentIndex;
+    if (!m_examRunning || !m_run.isRunning() || n < 1 || n > s.count() ||
+        !m_btn[button]->isEnabled())
+        return;
+    const TSub &q = s.SubList.at(n);
+    if (q.SubFormatID == 3) {
+        // Ticks wait until the question is confirmed or left: A on the way to AB is no answer.
+        const QString ticked = s.toggleTick(n, Letters[button]);
+        m_question->setTicks(ticked);
+        m_lblMyAnswer->setText(ticked);
+        setListCaption(n, ticked);
+        return;
+    }
+    const QString caption = m_btn[button]->text();
+    const QString answer = caption == Right   ? QStringLiteral("对")
+                           : caption == Wrong ? QStringLiteral("错")
+                                              : Letters[button];
+    s.judgeAt(n, answer, false);
+    m_lblMyAnswer->setText(caption);
+    setListCaption(n, caption);
+    checkEarlyFail();
+}
+
+void TfrmMockExam::confirmTicks()
+{
+    PracticeSession &s = m_ctx.practice;
+    if (!m_examRunning || !m_run.isRunning() || !s.takeTicks(s.CurrentIndex, false)) return;
+    checkEarlyFail();
+}
+
+void TfrmMockExam::checkEarlyFail()
+{
+    if (m_failWarningShown || !m_run.isRunning() || !m_run.wrongLimitReached()) return;
+    m_failWarningShown = true;
+    openConfirmRefer(TfrmConfirmRefer::Form::EarlyFail);
+}
+
+void TfrmMockExam::goToQuestion(int t)
+{
+    moveTo(t, true);
+}
+
+void TfrmMockExam::btnLastClick()
+{
+    moveTo(m_ctx.practice.CurrentIndex - 1, false);
+}
+
+void TfrmMockExam::btnNextClick()
+{
+    moveTo(m_ctx.practice.CurrentIndex + 1, false);
+}
+
+void TfrmMockExam::moveTo(int t, bool listFirst)
+{
+    PracticeSession &s = m_ctx.practice;
+    const int o = s.CurrentIndex;
+    if (t < 1 || t > s.count() || t == o) return;
+    const bool wasOpen = m_btn[0]->isEnabled();
+    const bool running = m_examRunning && m_run.isRunning();
+    // Ticks left on a multiple-choice question are its answer once the learner leaves it.
+    const bool took = running && s.takeTicks(o, false);
+    s.CurrentIndex = t;
+    if (listFirst) RecolourList(t, o);
+    DisplayQuestion(t);
+    if (!listFirst) RecolourList(t, o);
+    if (running && wasOpen && o >= 1 && o <= s.count()) {
+        const TSub &left = s.SubList.at(o);
+        if (!left.MyAnswer.isEmpty() && !QuestionSet::isRight(left)) showAnswerHint(o);
+    }
+    if (took) checkEarlyFail();
+}
+
+void TfrmMockExam::showAnswerHint(int n)
+{
+    auto *hint = new TfrmAswerHint(this);
+    m_hint = hint;
+    hint->showQuestion(n, m_ctx.practice.SubList.at(n));
+    hint->exec();
+    delete hint;
+}
+
+void TfrmMockExam::openConfirmRefer(TfrmConfirmRefer::Form form)
+{
+    if (m_confirm) return;
+    auto *dialog = new TfrmConfirmRefer(m_run, form, this);
+    m_confirm = dialog;
+    dialog->exec();
+    const TfrmConfirmRefer::Outcome outcome = dialog->outcome();
+    delete dialog;
+    switch (outcome) {
+    case TfrmConfirmRefer::Outcome::Continue:
+        break;
+    case TfrmConfirmRefer::Outcome::Review:
+        m_btnRefer->setText(QStringLiteral("重考"));
+        m_examRunning = false;
+        setAnswerButtons(false);
+        EnterReview();
+        break;
+    case TfrmConfirmRefer::Outcome::Close:
+        m_quitWithoutAsking = true;
+        close();
+        break;
+    }
+}
+
+void TfrmMockExam::timeRanOut()
+{
+    // The run has graded the paper. An open hand-in dialog becomes the time-up form; any other
+    // box is closed, and the time-up form follows once its loop has returned.
+    if (m_confirm && m_confirm->isAsking()) {
+        m_confirm->setForm(TfrmConfirmRefer::Form::TimeUp);
+        return;
+    }
+    setAnswerButtons(false);
+    for (int open = 0; open < 16; ++open) {
+        QWidget *box = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<QDialog *>(box);
+        if (!dialog || dialog == m_confirm) break;
+        dialog->reject();
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_confirm) openConfirmRefer(TfrmConfirmRefer::Form::TimeUp);
+    });
+}
+
+void TfrmMockExam::btnReferClick()
+{
+    if (m_examRunning) {
+        if (m_run.isRunning()) openConfirmRefer(TfrmConfirmRefer::Form::Normal);
+        return;
+    }
+    // The re-take: a new paper without signing in again; the old one stays when none comes.
+    PracticeSession &s = m_ctx.practice;
+    const TSubList old = s.SubList;
+    const int oldIndex = s.CurrentIndex;
+    const bool drawn = ExamPaper::GeneratePaper(m_ctx);
+    if (drawn && s.count() > listSize())
+        MessageBox::warning(
+            QStringLiteral("试卷共有%1题，多于考试界面的%2个题号，无法进行仿真考试！"
+                           "请检查题库的抽题比例。")
+                .arg(s.count())
+                .arg(listSize()),
+            this);
+    if (!drawn || s.count() > listSize()) {
+        s.SubList = old;
+        s.CurrentIndex = oldIndex;
+        return;
+    }
+    startExam();
+}
+
+void TfrmMockExam::EnterReview()
+{
+    const PracticeSession &s = m_ctx.practice;
+    for (int n = 1; n <= s.count() && n <= listSize(); ++n)
+        paintCell(m_list.at(n - 1), QuestionSet::isRight(s.SubList.at(n)) ? White : Red);
+    m_lblMsg->setStyleSheet(QStringLiteral("color: blue;"));
+    m_lblMsg->setFont(UiFonts::songti(15, true));
+    m_ctx.practice.CurrentIndex = 1;
+    DisplayQuestion(1);
+    RecolourList(1, 2);
+}
+
+bool TfrmMockExam::FormKeyUp(int key)
+{
+    if (!m_pnlMockExam->isVisible()) return false;
+    if (key == KeyMap::ConfirmKey) {
+        const PracticeSession &s = m_ctx.practice;
+        const int n = s.CurrentIndex;
+        if (!m_examRunning || n < 1 || n > s.count() || s.SubList.at(n).SubFormatID != 3)
+            return false;
+        confirmTicks();
+        return true;
+    }
+    auto press = [](QPushButton *b) {
+        if (b->isEnabled() && b->isVisible()) b->click();
+        return true;
+    };
+    for (const KeyMap::Action action : KeyMap::Actions) {
+        if (!KeyMap::claims(action, key, m_ctx.KeyboardInfo)) continue;
+        switch (action) {
+        case KeyMap::Action::Last:
+            return press(m_btnLast);
+        case KeyMap::Action::Next:
+            return press(m_btnNext);
+        case KeyMap::Action::A:
+            if (m_btn[0]->text() == Letters[0]) return press(m_btn[0]);
+            break;
+        case KeyMap::Action::B:
+            if (m_btn[1]->text() == Letters[1]) return press(m_btn[1]);
+            break;
+        case KeyMap::Action::C:
+            if (m_btn[2]->isEnabled() && m_btn[2]->isVisible()) return press(m_btn[2]);
+            break;
+        case KeyMap::Action::D:
+            return press(m_btn[3]);
+        case KeyMap::Action::Right:
+            if (m_btn[0]->text() == Right) return press(m_btn[0]);
+            break;
+        case KeyMap::Action::Wrong:
+            if (m_btn[1]->text() == Wrong) return press(m_btn[1]);
+            break;
+        }
+    }
+    return false;
+}
+
+bool TfrmMockExam::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress && m_list.contains(qobject_cast<QLabel *>(watched))) {
+        goToQuestion(watched->property("tag").toInt());
+        return true;
+    }
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
+        // A key acts only when this window saw its press and its release: the Enter that
+        // answered a box is released here but was pressed there.
+        if (static_cast<QWidget *>(watched)->window() != this) {
+            m_pressedKeys.clear();
+            return QWidget::eventFilter(watched, event);
+        }
+        auto *e = static_cast<QKeyEvent *>(event);
+        const int key = KeyMap::virtualKey(e->key(), e->modifiers() & Qt::KeypadModifier);
+        if (e->isAutoRepeat() || key == 0) return QWidget::eventFilter(watched, event);
+        if (type == QEvent::KeyPress) {
+            m_pressedKeys.insert(key);
+        } else if (m_pressedKeys.remove(key) && FormKeyUp(key)) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMockExam::closeEvent(QCloseEvent *event)
+{
+    if (!m_quitWithoutAsking && !MessageBox::question(CloseQuestion, this)) {
+        event->ignore();
+        return;
+    }
+    // Nothing is graded on closing; a review simply ends.
+    m_run.end();
+    event->accept();
+}
