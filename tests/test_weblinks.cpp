@@ -465,6 +465,61 @@ private Q_SLOTS:
         QCOMPARE(m.currentPage(), u"tsSchoolLogin"_qs);
     }
 
+    void aLearnerKeyIsResetTheLearnerRemovedAndTheSchoolSignsOut()
+    {
+        MainWindow m;
+        start(m);
+        TClientDataSet cds;
+        QVERIFY(ExecRemote(
+            cds,
+            CommandText::build(u"proc_Insert_SchoolEmpGrade"_qs,
+                               {QString(), u"110101199901015678"_qs, u"李四"_qs, u"女"_qs,
+                                u"13900000000"_qs, qint64(26), u"某路"_qs, QString(), School,
+                                u"科目四"_qs, qint64(900), qint64(92),
+                                QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_qs)}),
+            u"Execute"_qs, false));
+        const QString keys =
+            u"SELECT count(*) FROM LearnerKey WHERE EmpID = '110101199901015678'"_qs;
+        QCOMPARE(storeCount(keys), 1);
+        m.w->drvSchoolBackend();
+        m.w->schoolLoginPage()->edtSchoolUserName()->setText(u"a-user"_qs);
+        m.w->schoolLoginPage()->edtSchoolUserPassword()->setText(Password);
+        m.click(u"btnSchoolLogin"_qs);
+        SchoolManagePage *page = m.w->schoolManagePage();
+        page->findChild<QLineEdit *>(u"edtEmpIDB"_qs)->setText(u"110101199901015678"_qs);
+        m.click(u"btnQueryGradeB"_qs);
+        QCOMPARE(page->dbgGradeDataB()->rowCount(), 1);
+        boxes();
+
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        m.click(u"btnResetKeyB"_qs);
+        QCOMPARE(boxes(),
+                 (QStringList{u"question:是否要重置以下学员的密钥：\n姓名：李四\n身份证号："
+                              "110101199901015678"_qs,
+                              u"information:学员密钥已重置！"_qs}));
+        QCOMPARE(storeCount(keys), 0);
+
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        m.click(u"btnRemoveEmpB"_qs);
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(page->dbgGradeDataB()->rowCount(), 1);
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        m.click(u"btnRemoveEmpB"_qs);
+        QCOMPARE(boxes().last(), u"warning:学员删除成功！"_qs);
+        QCOMPARE(page->dbgGradeDataB()->rowCount(), 0);
+        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = "
+                            "'110101199901015678'"_qs),
+                 0);
+
+        const int sessions = storeCount(u"SELECT count(*) FROM Session"_qs);
+        m.click(u"btnLogoutB"_qs);
+        QCOMPARE(m.currentPage(), u"tsSchoolLogin"_qs);
+        QVERIFY(m.ctx->SchoolInfo.UserID.isEmpty());
+        QVERIFY(SessionToken().isEmpty());
+        QCOMPARE(storeCount(u"SELECT count(*) FROM Session"_qs), sessions - 1);
+        QVERIFY(boxes().isEmpty());
+    }
+
     void theRegistrationLinkIsFetchedOnce()
     {
         QVERIFY(setUrl(u"SchoolIDRegisterURL"_qs, u"https://reg.example/"_qs));

@@ -92,8 +92,20 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     row->addSpacing(8);
     row->addWidget(query);
     row->addWidget(m_btnDeleteGradeB);
-    // TODO: log out, reset a learner's key and remove a learner, once the server offers them.
+    row->addSpacing(8);
+    m_btnResetKeyB = new QPushButton(QStringLiteral("重置密钥"), filter);
+    m_btnResetKeyB->setObjectName(QStringLiteral("btnResetKeyB"));
+    connect(m_btnResetKeyB, &QPushButton::clicked, this, &SchoolManagePage::btnResetKeyBClick);
+    m_btnRemoveEmpB = new QPushButton(QStringLiteral("删除学员"), filter);
+    m_btnRemoveEmpB->setObjectName(QStringLiteral("btnRemoveEmpB"));
+    connect(m_btnRemoveEmpB, &QPushButton::clicked, this, &SchoolManagePage::btnRemoveEmpBClick);
+    row->addWidget(m_btnResetKeyB);
+    row->addWidget(m_btnRemoveEmpB);
     row->addStretch(1);
+    auto *logout = new QPushButton(QStringLiteral("退出登陆"), filter);
+    logout->setObjectName(QStringLiteral("btnLogoutB"));
+    connect(logout, &QPushButton::clicked, this, &SchoolManagePage::btnLogoutBClick);
+    row->addWidget(logout);
 
     m_dbgGradeDataB->setObjectName(QStringLiteral("dbgGradeDataB"));
     m_dbgGradeDataB->setColumnCount(static_cast<int>(std::size(Columns)));
@@ -162,7 +174,77 @@ void SchoolManagePage::showRows()
 
 void SchoolManagePage::cdsGradeBAfterScroll()
 {
-    m_btnDeleteGradeB->setEnabled(m_cdsGradeB.isOpen() && m_cdsGradeB.recordCount() > 0);
+    const bool rows = m_cdsGradeB.isOpen() && m_cdsGradeB.recordCount() > 0;
+    m_btnDeleteGradeB->setEnabled(rows);
+    m_btnResetKeyB->setEnabled(rows);
+    m_btnRemoveEmpB->setEnabled(rows);
+}
+
+bool SchoolManagePage::selected(QString &name, QString &id)
+{
+    const int row = m_dbgGradeDataB->currentRow();
+    if (!m_cdsGradeB.isOpen() || row < 0 || row >= m_cdsGradeB.recordCount()) return false;
+    m_cdsGradeB.first();
+    for (int i = 0; i < row; ++i)
+        m_cdsGradeB.next();
+    name = m_cdsGradeB.asText(QStringLiteral("EmpName"));
+    id = m_cdsGradeB.asText(QStringLiteral("EmpID"));
+    return true;
+}
+
+bool SchoolManagePage::learnerCall(const QString &procedure, const QString &id, bool &ended)
+{
+    TClientDataSet reply;
+    ended = false;
+    if (ExecRemote(reply, CommandText::build(procedure, {id}), QStringLiteral("Execute"), false))
+        return true;
+    ended = sessionEnded(reply);
+    return false;
+}
+
+void SchoolManagePage::btnLogoutBClick()
+{
+    TClientDataSet reply;
+    ExecRemote(reply, CommandText::build(QStringLiteral("proc_Logout_SchoolUser"), {}),
+               QStringLiteral("Execute"), false);
+    // Signed out here whatever the server said: the session is forgotten.
+    m_ctx.SchoolInfo = {};
+    SetSessionToken({});
+    m_cdsGradeB.close();
+    showRows();
+    Q_EMIT loginWanted();
+}
+
+void SchoolManagePage::btnResetKeyBClick()
+{
+    QString name, id;
+    if (!selected(name, id)) return;
+    if (!MessageBox::question(QStringLiteral("是否要重置以下学员的密钥：\n姓名：") + name +
+                                  QStringLiteral("\n身份证号：") + id,
+                              this))
+        return;
+    bool ended = false;
+    if (learnerCall(QStringLiteral("proc_Reset_EmpKey"), id, ended))
+        MessageBox::information(QStringLiteral("学员密钥已重置！"), this);
+    else if (!ended)
+        MessageBox::information(QStringLiteral("学员密钥重置失败！"), this);
+}
+
+void SchoolManagePage::btnRemoveEmpBClick()
+{
+    QString name, id;
+    if (!selected(name, id)) return;
+    if (!MessageBox::question(QStringLiteral("是否要删除以下学员及其在本驾校的所有成绩：\n姓名：") +
+                                  name + QStringLiteral("\n身份证号：") + id,
+                              this))
+        return;
+    bool ended = false;
+    if (learnerCall(QStringLiteral("proc_Delete_SchoolEmp"), id, ended)) {
+        MessageBox::warning(QStringLiteral("学员删除成功！"), this);
+        btnQueryGradeBClick();
+    } else if (!ended) {
+        MessageBox::information(QStringLiteral("学员删除失败！"), this);
+    }
 }
 
 bool SchoolManagePage::sessionEnded(const TClientDataSet &reply)
@@ -208,13 +290,8 @@ void SchoolManagePage::btnQueryGradeBClick()
 
 void SchoolManagePage::btnDeleteGradeBClick()
 {
-    const int row = m_dbgGradeDataB->currentRow();
-    if (!m_cdsGradeB.isOpen() || m_cdsGradeB.recordCount() == 0 || row < 0) return;
-    m_cdsGradeB.first();
-    for (int i = 0; i < row; ++i)
-        m_cdsGradeB.next();
-    const QString name = m_cdsGradeB.asText(QStringLiteral("EmpName"));
-    const QString id = m_cdsGradeB.asText(QStringLiteral("EmpID"));
+    QString name, id;
+    if (!selected(name, id)) return;
     if (!MessageBox::question(QStringLiteral("是否要删除以下学员所有成绩：\n姓名：") + name +
                                   QStringLiteral("\n身份证号：") + id,
                               this))

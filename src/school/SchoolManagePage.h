@@ -12,7 +12,8 @@ class QTableWidget;
 
 // The school's backend page "驾校后台": its learners' uploaded results, filtered by identity
 // number, name and upload period, one row per learner; a learner's results of the queried
-// period can be deleted. A session the server no longer knows leads back to the login.
+// period can be deleted, the learner's key reset or the learner removed from the school. A
+// session the server no longer knows leads back to the login; "退出登陆" ends it.
 class SchoolManagePage : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,13 @@ public:
 public Q_SLOTS:
     void btnQueryGradeBClick();
     void btnDeleteGradeBClick();
+    // Ends the session on the server and returns to the login page.
+    void btnLogoutBClick();
+    // The selected learner's key: the next registration of the number, from any computer,
+    // is taken afresh (a learner who lost the computer or whose number was taken by another).
+    void btnResetKeyBClick();
+    // Removes the selected learner from the school: grades, and the profile when it names it.
+    void btnRemoveEmpBClick();
 
 Q_SIGNALS:
     // The server refused the session: the login page again.
@@ -39,6 +47,11 @@ Q_SIGNALS:
 
 private:
     void cdsGradeBAfterScroll();
+    // The selected row's name and identity number; false when no row is selected.
+    bool selected(QString &name, QString &id);
+    // Sends a call about one learner. False on failure; ended tells that the server no longer
+    // knew the session (the login page is then on its way).
+    bool learnerCall(const QString &procedure, const QString &id, bool &ended);
     void showRows();
     // Handles a failed backend call; true when it was the session.
     bool sessionEnded(const TClientDataSet &reply);
@@ -52,5 +65,7 @@ private:
     QDateEdit *m_dtpStartDateB;
     QDateEdit *m_dtpEndDateB;
     QPushButton *m_btnDeleteGradeB;
+    QPushButton *m_btnResetKeyB;
+    QPushButton *m_btnRemoveEmpB;
     QTableWidget *m_dbgGradeDataB;
 };
