@@ -55,20 +55,24 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#tsSchoolManage { background: #ffffff; }"
                                  "#pnlFilterB { background: #eef5fd; border-bottom: 1px solid "
+                                 "#9bb4d3; }"
+                                 "#pnlActionsB { background: #eef5fd; border-top: 1px solid "
                                  "#9bb4d3; }"));
 
     auto *filter = new QWidget(this);
     filter->setObjectName(QStringLiteral("pnlFilterB"));
     filter->setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(filter);
-    row->setContentsMargins(10, 8, 10, 8);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(4);
     m_edtEmpIDB->setObjectName(QStringLiteral("edtEmpIDB"));
-    m_edtEmpIDB->setFixedWidth(170);
+    m_edtEmpIDB->setFixedWidth(150);
     m_edtEmpNameB->setObjectName(QStringLiteral("edtEmpNameB"));
-    m_edtEmpNameB->setFixedWidth(80);
+    m_edtEmpNameB->setFixedWidth(70);
     for (QDateEdit *d : {m_dtpStartDateB, m_dtpEndDateB}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(112);
     }
     m_dtpStartDateB->setObjectName(QStringLiteral("dtpStartDateB"));
     m_dtpEndDateB->setObjectName(QStringLiteral("dtpEndDateB"));
@@ -81,31 +85,38 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
             &SchoolManagePage::btnDeleteGradeBClick);
     row->addWidget(label("lblEmpIDB", QStringLiteral("身份证号"), filter));
     row->addWidget(m_edtEmpIDB);
-    row->addSpacing(8);
+    row->addSpacing(6);
     row->addWidget(label("lblEmpoNameB", QStringLiteral("姓名"), filter));
     row->addWidget(m_edtEmpNameB);
-    row->addSpacing(8);
+    row->addSpacing(6);
     row->addWidget(label("lblReferGradeB", QStringLiteral("上传时间"), filter));
     row->addWidget(m_dtpStartDateB);
     row->addWidget(label("lblToB", QStringLiteral("到"), filter));
     row->addWidget(m_dtpEndDateB);
-    row->addSpacing(8);
+    row->addSpacing(6);
     row->addWidget(query);
     row->addWidget(m_btnDeleteGradeB);
-    row->addSpacing(8);
-    m_btnResetKeyB = new QPushButton(QStringLiteral("重置密钥"), filter);
+    row->addStretch(1);
+
+    // What a school does with one learner, and signing out: a bar under the grid.
+    auto *actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("pnlActionsB"));
+    actions->setAttribute(Qt::WA_StyledBackground);
+    auto *bar = new QHBoxLayout(actions);
+    bar->setContentsMargins(10, 6, 10, 6);
+    m_btnResetKeyB = new QPushButton(QStringLiteral("重置密钥"), actions);
     m_btnResetKeyB->setObjectName(QStringLiteral("btnResetKeyB"));
     connect(m_btnResetKeyB, &QPushButton::clicked, this, &SchoolManagePage::btnResetKeyBClick);
-    m_btnRemoveEmpB = new QPushButton(QStringLiteral("删除学员"), filter);
+    m_btnRemoveEmpB = new QPushButton(QStringLiteral("删除学员"), actions);
     m_btnRemoveEmpB->setObjectName(QStringLiteral("btnRemoveEmpB"));
     connect(m_btnRemoveEmpB, &QPushButton::clicked, this, &SchoolManagePage::btnRemoveEmpBClick);
-    row->addWidget(m_btnResetKeyB);
-    row->addWidget(m_btnRemoveEmpB);
-    row->addStretch(1);
-    auto *logout = new QPushButton(QStringLiteral("退出登陆"), filter);
+    auto *logout = new QPushButton(QStringLiteral("退出登陆"), actions);
     logout->setObjectName(QStringLiteral("btnLogoutB"));
     connect(logout, &QPushButton::clicked, this, &SchoolManagePage::btnLogoutBClick);
-    row->addWidget(logout);
+    bar->addWidget(m_btnResetKeyB);
+    bar->addWidget(m_btnRemoveEmpB);
+    bar->addStretch(1);
+    bar->addWidget(logout);
 
     m_dbgGradeDataB->setObjectName(QStringLiteral("dbgGradeDataB"));
     m_dbgGradeDataB->setColumnCount(static_cast<int>(std::size(Columns)));
@@ -129,6 +140,7 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     v->setSpacing(0);
     v->addWidget(filter);
     v->addWidget(m_dbgGradeDataB, 1);
+    v->addWidget(actions);
     cdsGradeBAfterScroll();
 }
 

@@ -222,7 +222,7 @@ bool startServer(HubFixture *hub, PageServer *pages, const QString &dataFolder)
         hub->admin({u"add-school"_qs, u"--name"_qs, school, u"--area"_qs, u"2"_qs, u"--city"_qs,
                     u"广州"_qs});
         hub->admin({u"add-user"_qs, u"--login"_qs, u"wende"_qs, u"--school"_qs, school},
-                   "pass-word\n");
+                   "pass-word-2013\n");
         hub->admin({u"set-url"_qs, u"WebSchoolURL"_qs, pages->url()});
         if (!hub->start() || !hub->writeInstall(dataFolder)) {
             std::fprintf(stderr, "wendrilhub did not start\n");
@@ -269,7 +269,7 @@ void renderWeb(const QString &dataFolder, QSize size)
         w.ShowSection(u"学员信息"_qs);
         w.clickEntry(u"驾校后台"_qs);
         w.schoolLoginPage()->edtSchoolUserName()->setText(u"wende"_qs);
-        w.schoolLoginPage()->edtSchoolUserPassword()->setText(u"pass-word"_qs);
+        w.schoolLoginPage()->edtSchoolUserPassword()->setText(u"pass-word-2013"_qs);
         save(&w, u"school-login"_qs);
         w.schoolLoginPage()->btnSchoolLoginClick();
         w.schoolManagePage()->btnQueryGradeBClick();
