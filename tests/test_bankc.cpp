@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <tuple>
 
 using Change = std::function<void(FixtureBank::Files &)>;
 Q_DECLARE_METATYPE(Change)
@@ -147,6 +149,42 @@ int count(Database &db, const QString &sql)
 {
     Query q;
     return db.run(q, sql, {}, true) ? q.value(0).toInt() : -1;
+}
+
+// A catalogue of lists {id, section, [name:type...]}, written as JSON.
+QByteArray catalogue(const QList<std::tuple<int, QString, QStringList>> &lists)
+{
+    QJsonArray out;
+    for (const auto &[id, section, items] : lists) {
+        QJsonArray is;
+        for (const QString &item : items) {
+            const QStringList parts = item.split(u':');
+            is.append(QJsonObject{{u"name"_qs, parts.at(0)},
+                                  {u"type"_qs, parts.value(1)},
+                                  {u"caption"_qs, parts.at(0)},
+                                  {u"desc"_qs, parts.at(0)}});
+        }
+        out.append(QJsonObject{{u"id"_qs, id},
+                               {u"section"_qs, section},
+                               {u"caption"_qs, QString(u"列表"_qs + QString::number(id))},
+                               {u"items"_qs, is}});
+    }
+    return QJsonDocument(QJsonObject{{u"lists"_qs, out}}).toJson();
+}
+
+BankCompileResult compileWithCatalogue(const QString &folder, const QByteArray &json,
+                                       const QString &packDir = QStringLiteral(WENDRIL_BIN_DIR))
+{
+    QTemporaryDir source;
+    FixtureBank::write(FixtureBank::make(), source.path());
+    const QString file = source.filePath(u"catalogue.json"_qs);
+    writeFile(file, json);
+    BankCompileOptions options;
+    options.sourceDir = source.path();
+    options.outFile = QDir(folder).filePath(u"Wendrilbase.mdb"_qs);
+    options.catalogueFile = file;
+    options.packDir = packDir;
+    return compileBank(options);
 }
 
 } // namespace
@@ -655,6 +693,103 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).size(), before);
         Database db;
         QVERIFY(db.open(path));
+    }
+
+    void catalogueReplacesTheMaterialIndex()
+    {
+        QTemporaryDir dir;
+        BankCompileResult r = compileWithCatalogue(
+            dir.path(), catalogue({{2, u"交通标志"_qs, {u"P10:jpg"_qs, u"P02:jpg"_qs}},
+                                   {13, u"交警手势"_qs, {u"GA1:SWF"_qs}},
+                                   {15, u"仪表图解"_qs, {u"ULMETH1:jpg"_qs}},
+                                   {32, u"交通法规"_qs, {u"R01:txt"_qs}}}));
+        QVERIFY2(r.ok, qPrintable(r.errors.join(u'\n')));
+        const QString path = dir.filePath(u"Wendrilbase.mdb"_qs);
+        {
+            Database db;
+            QVERIFY(db.open(path));
+            QCOMPARE(count(db, u"SELECT count(*) FROM DriveTeach"_qs), 4);
+            QCOMPARE(count(db, u"SELECT count(*) FROM DriveTeachList WHERE TeachType = 'swf'"_qs),
+                     1);
+            Query q;
+            QVERIFY(db.run(q,
+                           u"SELECT DriveTeachFirstName, DriveTeachSecondName FROM DriveTeach "
+                           "WHERE DriveTeachID = 2"_qs,
+                           {}, true));
+            QCOMPARE(q.value(0).toString(), u"交通标志"_qs);
+            QCOMPARE(q.value(1).toString(), u"列表2"_qs);
+        }
+        // A rebuild over the same database holds only the new catalogue.
+        r = compileWithCatalogue(dir.path(), catalogue({{14, u"事故图解"_qs, {u"A01:jpg"_qs}}}));
+        QVERIFY2(r.ok, qPrintable(r.errors.join(u'\n')));
+        Database db;
+        QVERIFY(db.open(path));
+        QCOMPARE(count(db, u"SELECT group_concat(DriveTeachID) FROM DriveTeach"_qs), 14);
+        QCOMPARE(count(db, u"SELECT count(*) FROM DriveTeachList"_qs), 1);
+    }
+
+    void badCataloguesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("packDir");
+        QTest::addColumn<QString>("error");
+        const QString bin = QStringLiteral(WENDRIL_BIN_DIR);
+        QTest::newRow("resource the pack lacks")
+            << catalogue({{2, u"交通标志"_qs, {u"P01:jpg"_qs, u"P99:jpg"_qs}}}) << bin
+            << u"list 2: item P99: pack Pordel holds no P99 of type jpg"_qs;
+        QTest::newRow("resource of another pack")
+            << catalogue({{14, u"事故图解"_qs, {u"W01:jpg"_qs}}}) << bin
+            << u"list 14: item W01: pack Venthro holds no W01"_qs;
+        QTest::newRow("rtf text") << catalogue({{32, u"交通法规"_qs, {u"R01:rtf"_qs}}}) << bin
+                                  << u"list 32: item R01: is RTF"_qs;
+        QTest::newRow("type without a slot")
+            << catalogue({{32, u"交通法规"_qs, {u"R01:doc"_qs}}}) << bin
+            << u"list 32: item R01: type \"doc\" fits no slot"_qs;
+        QTest::newRow("animation in the rich text page")
+            << catalogue({{15, u"仪表图解"_qs, {u"ULMETH1:jpg"_qs, u"ULMETH2:swf"_qs}}}) << bin
+            << u"list 15: item ULMETH2: type \"swf\" fits no slot"_qs;
+        QTest::newRow("type other than its slot's")
+            << catalogue({{8, u"交通标志"_qs, {u"L01:jpg"_qs, u"S01:swf"_qs}}}) << bin
+            << u"list 8: item S01: type \"swf\" does not fit its slot"_qs;
+        QTest::newRow("sign list without thumbnail")
+            << catalogue({{9, u"交通标志"_qs, {u"W01:jpg"_qs}}}) << bin
+            << u"list 9: thumbnail: pack Pordel holds no J9"_qs;
+        QTest::newRow("empty list")
+            << catalogue({{17, u"考试指南"_qs, {}}}) << bin << u"list 17: is empty"_qs;
+        QTest::newRow("section without pack")
+            << catalogue({{50, u"动画讲解"_qs, {u"X1:swf"_qs}}}) << bin
+            << u"list 50: section \"动画讲解\" has no pack"_qs;
+        QTest::newRow("packs not found")
+            << catalogue({{32, u"交通法规"_qs, {u"R01:txt"_qs}}}) << u"/nonexistent"_qs
+            << u"pack Drassin cannot be loaded"_qs;
+    }
+    void badCataloguesAreRefused()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, packDir);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const BankCompileResult r = compileWithCatalogue(dir.path(), json, packDir);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.errors.join(u'\n').contains(error), qPrintable(r.errors.join(u'\n')));
+        QVERIFY(!QFile::exists(dir.filePath(u"Wendrilbase.mdb"_qs)));
+    }
+
+    void shippedCatalogueCompiles()
+    {
+        QTemporaryDir dir;
+        QFile f(QStringLiteral(WENDRIL_SOURCE_DIR "/data/material/catalogue.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const BankCompileResult r = compileWithCatalogue(dir.path(), f.readAll());
+        QVERIFY2(r.ok, qPrintable(r.errors.join(u'\n')));
+        Database db;
+        QVERIFY(db.open(dir.filePath(u"Wendrilbase.mdb"_qs)));
+        QCOMPARE(count(db, u"SELECT count(*) FROM DriveTeach d WHERE NOT EXISTS (SELECT 1 FROM "
+                           "DriveTeachList l WHERE l.DriveTeachID = d.DriveTeachID)"_qs),
+                 0);
+        QVERIFY(count(db, u"SELECT count(*) FROM DriveTeachList WHERE DriveTeachID <= 7"_qs) >=
+                100);
+        QCOMPARE(count(db, u"SELECT count(*) FROM DriveTeachList WHERE TeachType = 'rtf'"_qs), 0);
     }
 
     void regionalExtras_data()

@@ -1,7 +1,7 @@
 #include "common/MainWindow.h"
-#include "exams/ExamRun.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
+#include "exams/ExamRun.h"
 #include "media/ScaledPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/PracticePage.h"
@@ -282,6 +282,10 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, page);
         MainWindow m;
+        // "我的成绩" opens only for a learner with a name and an identity number.
+        IniFile(m.settingsPath())
+            .writeStrings(u"DriverInfo"_qs,
+                          {{u"Name"_qs, u"王小明"_qs}, {u"ID"_qs, u"E12345678"_qs}});
         m.start();
         QTest::mouseClick(m.w->header()->sectionButton(section)->label(), Qt::LeftButton);
         // A page put in by name is the one its entry opens.

@@ -571,6 +571,13 @@ private Q_SLOTS:
         QCOMPARE(boxes(), QStringList{u"question:是否要退出系统！"_qs});
         QVERIFY(m.w->isVisible());
         m.w->examRun()->end();
+        // So it does under an upload.
+        m.ctx->beginBusy();
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        m.w->quitProgram();
+        QCOMPARE(boxes(), QStringList{u"question:是否要退出系统！"_qs});
+        QVERIFY(m.w->isVisible());
+        m.ctx->endBusy();
 
         // The product site.
         m.ctx->URLInfo.setMainURL(u"tolvane.example"_qs);

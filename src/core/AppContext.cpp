@@ -9,7 +9,10 @@ AppContext::AppContext(const QString &folder, QObject *parent)
 {
 }
 
-QString AppContext::filePath(const QString &name) const { return QDir(m_folder).filePath(name); }
+QString AppContext::filePath(const QString &name) const
+{
+    return QDir(m_folder).filePath(name);
+}
 
 void AppContext::ReadDriverInfo()
 {
@@ -17,7 +20,10 @@ void AppContext::ReadDriverInfo()
     UpdateTitle();
 }
 
-void AppContext::UpdateTitle() { Q_EMIT titleChanged(titleFor(DriverInfo)); }
+void AppContext::UpdateTitle()
+{
+    Q_EMIT titleChanged(titleFor(DriverInfo));
+}
 
 void AppContext::writeDriverInfo(const QString &key, const QString &value)
 {
@@ -29,4 +35,14 @@ void AppContext::writeDriverInfo(const QString &key, int value)
 {
     m_settings.writeInteger(QStringLiteral("DriverInfo"), key, value);
     ReadDriverInfo();
+}
+
+void AppContext::beginBusy()
+{
+    ++m_busy;
+}
+
+void AppContext::endBusy()
+{
+    if (m_busy > 0 && --m_busy == 0) Q_EMIT idle();
 }

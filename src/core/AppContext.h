@@ -42,11 +42,18 @@ public:
     PracticeSession practice{*this};
     TKeyboardInfo KeyboardInfo; // loaded once when the main window is created
 
+    // Work the program must not quit under (a grade upload): counted begin/end pairs.
+    void beginBusy();
+    void endBusy();
+    bool isBusy() const { return m_busy > 0; }
+
 Q_SIGNALS:
     void titleChanged(const QString &title);
+    void idle(); // the last busy work ended
 
 private:
     QString m_folder;
     IniFile m_settings;
     IniFile m_installation;
+    int m_busy = 0;
 };

@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+#include <utility>
+
 // An INI file in GBK: sections in brackets, key=value lines, names compared without case.
 // Every call reads the file afresh; every write replaces the whole file atomically, so a
 // crash never leaves half a file. A missing or unreadable file reads as empty.
@@ -21,6 +23,8 @@ public:
     QList<QPair<QString, QString>> readSection(const QString &section) const;
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
+    // Several keys of one section in one replacement of the file.
+    bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
 private:
     QString m_path;

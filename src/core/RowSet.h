@@ -15,6 +15,7 @@ public:
     int recordCount() const { return static_cast<int>(m_rows.size()); }
     bool eof() const { return m_pos >= m_rows.size(); }
     void first() { m_pos = 0; }
+    void seek(int row) { m_pos = row; }
     void next() { ++m_pos; }
     int position() const { return static_cast<int>(m_pos); }
 

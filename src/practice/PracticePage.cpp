@@ -383,9 +383,9 @@ void PracticePage::setExplanationTabVisible(bool visible)
     m_pcSub->setTabVisible(1, visible);
 }
 
-bool PracticePage::OpenQuestionSet(const QString &condition, int order)
+bool PracticePage::OpenQuestionSet(const QString &condition, int order, const QVariantList &params)
 {
-    if (!m_session.OpenQuestionSet(condition, order)) return false;
+    if (!m_session.OpenQuestionSet(condition, order, params)) return false;
     showLoadedSet();
     return true;
 }

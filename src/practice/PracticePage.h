@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 class AppContext;
@@ -44,7 +45,7 @@ public:
 
     // Loads a set through the session and shows it; false (set and screen unchanged) when
     // there is none.
-    bool OpenQuestionSet(const QString &condition, int order);
+    bool OpenQuestionSet(const QString &condition, int order, const QVariantList &params = {});
     bool OpenSequentialSet(bool resume);
     // Shows the set the session holds now (after a load by someone else, such as a paper).
     void showLoadedSet();

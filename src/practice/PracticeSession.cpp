@@ -34,11 +34,12 @@ void PracticeSession::load(Query &rows)
     recount();
 }
 
-bool PracticeSession::OpenQuestionSet(const QString &condition, int order)
+bool PracticeSession::OpenQuestionSet(const QString &condition, int order,
+                                      const QVariantList &params)
 {
     Query &rows = m_ctx.dmMain.adoqSub;
     if (!m_ctx.dmMain.LocalQuery(rows, QuestionSet::practiceSql(m_ctx.DriverInfo, condition, order),
-                                 Open, true))
+                                 Open, true, params))
         rows.close();
     return finishLoad(true);
 }

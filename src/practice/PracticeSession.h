@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 class AppContext;
 
@@ -24,9 +25,9 @@ public:
     TSub &current() { return SubList[CurrentIndex]; }
 
     // The bank's practice questions with an extra condition ("and ..." built from numbers
-    // only, or blank), chapter order (1) or random order. False, with the message, when
-    // there is none; the previous set is kept then.
-    bool OpenQuestionSet(const QString &condition, int order);
+    // only, or blank; texts go in params, bound to its "?"), chapter order (1) or random
+    // order. False, with the message, when there is none; the previous set is kept then.
+    bool OpenQuestionSet(const QString &condition, int order, const QVariantList &params = {});
     // The sequential set, resumed from the saved answers or started afresh.
     bool OpenSequentialSet(bool resume);
     // Saved sequential answers of the current subject exist.

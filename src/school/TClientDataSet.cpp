@@ -21,6 +21,7 @@ bool TClientDataSet::Execute()
 
 bool TClientDataSet::send(const QString &mode)
 {
+    m_answered = false;
     m_error.clear();
     m_replySession.clear();
     m_replyLearnerKey.clear();
@@ -30,6 +31,7 @@ bool TClientDataSet::send(const QString &mode)
     }
     auto reply = m_connection->call(m_providerName, mode, m_commandText, &m_error);
     if (!reply) return false;
+    m_answered = true;
     if (!reply->ok) {
         m_error = reply->error.isEmpty() ? QStringLiteral("refused") : reply->error;
         return false;

@@ -30,6 +30,8 @@ public:
 
     // Why the last Open or Execute failed.
     QString lastError() const { return m_error; }
+    // Whether the last Open or Execute got a reply from the server (accepted or refused).
+    bool answered() const { return m_answered; }
     // The session token carried by the last reply (a school login), else empty.
     QString replySession() const { return m_replySession; }
     // The learner key issued by the last reply (first profile or grade of an ID), else empty.
@@ -42,6 +44,7 @@ private:
     QString m_providerName;
     QString m_commandText;
     bool m_open = false;
+    bool m_answered = false;
     QString m_error;
     QString m_replySession;
     QString m_replyLearnerKey;

@@ -2,6 +2,7 @@
 
 #include "HeaderPanel.h"
 #include "KeyboardSetPage.h"
+#include "LearningPages.h"
 #include "MenuColumn.h"
 #include "SectionButton.h"
 #include "TfrmKeyboardSet.h"
@@ -28,6 +29,8 @@
 #include "school/TfrmOpinionFeedback.h"
 #include "school/WebLinks.h"
 #include "school/WebPane.h"
+#include "school/EmpInfoPage.h"
+#include "school/GradeQueryPage.h"
 #include "study/StudyPages.h"
 
 #include <QApplication>
@@ -176,6 +179,10 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_pcMain->addWidget(m_practicePage);
     m_keyboardSetPage = new KeyboardSetPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_keyboardSetPage);
+    m_empInfoPage = new EmpInfoPage(m_context, m_pcMain);
+    m_pcMain->addWidget(m_empInfoPage);
+    m_gradeQueryPage = new GradeQueryPage(m_context, m_pcMain);
+    m_pcMain->addWidget(m_gradeQueryPage);
     for (const PageName &p : LaterPages)
         if (!page(QString::fromLatin1(p.name)))
             m_pcMain->addWidget(
@@ -277,6 +284,28 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(m_pcMain, &QStackedWidget::currentChanged, m_webLinks, &WebLinks::pageChanged);
     setMenuAction(QStringLiteral("tb3d"), [this] { drvSchoolBackend(); });
     StudyPages::install(*this);
+    // The learner's records.
+    connect(m_empInfoPage, &EmpInfoPage::schoolLogoChanged, m_pnlHead, &HeaderPanel::setSchoolLogo);
+    setMenuAction(QStringLiteral("tb3a"), [this] {
+        m_empInfoPage->enter();
+        showPage(page(QStringLiteral("tsEmpInfo")));
+    });
+    setMenuGuard(QStringLiteral("tb3b"), [this] {
+        if (!m_context.DriverInfo.ID.isEmpty() && !m_context.DriverInfo.Name.isEmpty()) return true;
+        MessageBox::information(QStringLiteral("没有设置学员身份证和姓名则不能查询成绩！"), this);
+        return false;
+    });
+    setMenuAction(QStringLiteral("tb3b"), [this] {
+        showPage(page(QStringLiteral("tsGradeQuery")));
+        m_gradeQueryPage->postRefresh();
+    });
+    // Closing waits for work the program must not quit under (a grade upload).
+    connect(&m_context, &AppContext::idle, this, [this] {
+        if (m_quitConfirmed) close();
+    });
+
+    // Chapter and special practice, the list page and the driving class.
+    m_learningPages = new LearningPages(*this);
 
     connect(&m_context, &AppContext::titleChanged, this, &QWidget::setWindowTitle);
     qApp->installEventFilter(this);
@@ -335,6 +364,12 @@ QToolButton *TfrmMain::menuEntryButton(const QString &caption) const
     return nullptr;
 }
 
+void TfrmMain::setMenuGuard(const QString &entryName, std::function<bool()> guard)
+{
+    Q_ASSERT(menuEntry(entryName));
+    m_menuGuards.insert(entryName, std::move(guard));
+}
+
 bool TfrmMain::clickEntry(const QString &caption)
 {
     QToolButton *entry = menuEntryButton(caption);
@@ -350,6 +385,8 @@ void TfrmMain::menuEntryClick(QToolButton *button)
 {
     const MenuEntry *e = menuEntry(button->objectName());
     if (!e) return;
+    const auto guard = m_menuGuards.constFind(button->objectName());
+    if (guard != m_menuGuards.constEnd() && !(*guard)()) return;
     // Leaving a running exam asks first; the exam goes on when it still runs afterwards.
     const bool leftExam = e->section == 1 && m_examRun->isRunning();
     if (leftExam) {
@@ -517,11 +554,6 @@ void TfrmMain::bringToFront()
     w->activateWindow();
 }
 
-void TfrmMain::addQuitGuard(std::function<bool()> busy)
-{
-    m_quitGuards.append(std::move(busy));
-}
-
 void TfrmMain::miShowMainFormClick(const QString &caption)
 {
     const bool examOpen = examWindow() != nullptr;
@@ -616,6 +648,10 @@ bool TfrmMain::FormCloseQuery()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_context.isBusy()) { // a quit asked for meanwhile follows when the work ends
+        event->ignore();
+        return;
+    }
     if (!m_quitConfirmed && !FormCloseQuery()) {
         event->ignore();
         return;
@@ -636,10 +672,8 @@ void TfrmMain::FormDestroy()
 
 void TfrmMain::quitProgram()
 {
-    bool busy = m_examRun->isRunning() || examWindow();
-    for (const auto &guard : std::as_const(m_quitGuards))
-        busy = busy || guard();
-    if (busy) {
+    // Under an exam or an upload the window comes forward and asks; an upload then ends first.
+    if (m_examRun->isRunning() || examWindow() || m_context.isBusy()) {
         bringToFront();
         if (!MessageBox::question(QStringLiteral("是否要退出系统！"), frontWindow())) return;
     }

@@ -9,9 +9,12 @@
 
 class AppContext;
 class BankSelectPage;
+class EmpInfoPage;
+class GradeQueryPage;
 class ExamRun;
 class HeaderPanel;
 class KeyboardSetPage;
+class LearningPages;
 class MenuColumn;
 class MockExam;
 class PracticePage;
@@ -47,6 +50,8 @@ public:
     QToolButton *menuEntryButton(const QString &caption) const;
     // Gives a menu entry ("tb2a") its action; without one an entry shows its page.
     void setMenuAction(const QString &entryName, std::function<void()> action);
+    // A check that runs before anything of the entry happens; false leaves all as it was.
+    void setMenuGuard(const QString &entryName, std::function<bool()> guard);
     MockExam *mockExam() const { return m_mockExam; }
     // The exam run every exam screen binds to.
     ExamRun *examRun() const { return m_examRun; }
@@ -59,6 +64,9 @@ public:
     BankSelectPage *bankSelectPage() const { return m_bankSelectPage; }
     PracticePage *practicePage() const { return m_practicePage; }
     KeyboardSetPage *keyboardSetPage() const { return m_keyboardSetPage; }
+    EmpInfoPage *empInfoPage() const { return m_empInfoPage; }
+    GradeQueryPage *gradeQueryPage() const { return m_gradeQueryPage; }
+    LearningPages *learningPages() const { return m_learningPages; }
     void showPage(QWidget *page);
 
     // Shows the header section of that name with its left menu and first page.
@@ -80,8 +88,6 @@ public:
     // The window the learner works in: the exam window when one is open, else this one.
     QWidget *frontWindow();
     void bringToFront();
-    // Work that a quit from outside must not cut short (an upload): true while busy.
-    void addQuitGuard(std::function<bool()> busy);
     // The tray menu's one handler, by the item's caption.
     void miShowMainFormClick(const QString &caption);
     // The school pages, made on first use (menu entry "驾校后台").
@@ -91,7 +97,7 @@ public:
 
 public Q_SLOTS:
     // Ends the program (the quit command from outside): without asking, unless an exam or an
-    // upload is running; then the window comes forward and asks as its own close does.
+    // upload (AppContext::isBusy) is running; then the window comes forward and asks.
     void quitProgram();
 
 Q_SIGNALS:
@@ -127,6 +133,7 @@ private:
     QStackedWidget *m_pcMenu = nullptr;
     MenuColumn *m_menus[3] = {};
     QHash<QString, std::function<void()>> m_menuActions;
+    QHash<QString, std::function<bool()>> m_menuGuards;
     QSet<int> m_pressedKeys; // keys pressed inside this window and not yet released
     TheoryMenu *m_theoryMenu = nullptr;
     ExamRun *m_examRun = nullptr;
@@ -141,7 +148,9 @@ private:
     SchoolManagePage *m_schoolManage = nullptr;
     QPointer<QWidget> m_examWindow;
     QPointer<QWidget> m_trayDialog;
-    QList<std::function<bool()>> m_quitGuards;
     bool m_painted = false;
     QPointer<QWidget> m_simulation; // the simulation exam window while it is open
+    EmpInfoPage *m_empInfoPage = nullptr;
+    GradeQueryPage *m_gradeQueryPage = nullptr;
+    LearningPages *m_learningPages = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "FixtureBank.h"
 
 #include "BankCompiler.h"
+#include "MaterialCatalogue.h"
+#include "core/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +144,19 @@ bool build(const QString &folder, const std::function<void(Files &)> &change, QS
     if (errors)
         *errors = result.errors.join(u'\n');
     return result.ok;
+}
+
+bool addCatalogue(const QString &folder, QString *errors)
+{
+    MaterialCatalogue catalogue;
+    QStringList problems;
+    Database db;
+    const bool ok =
+        catalogue.load(QStringLiteral(WENDRIL_SOURCE_DIR "/data/material/catalogue.json"),
+                       QStringLiteral(WENDRIL_BIN_DIR), problems) &&
+        db.open(QDir(folder).filePath(u"Wendrilbase.mdb"_qs)) && catalogue.write(db);
+    if (errors) *errors = problems.join(u'\n');
+    return ok;
 }
 
 } // namespace FixtureBank

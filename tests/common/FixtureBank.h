@@ -26,6 +26,10 @@ void write(const Files &files, const QString &dir);
 bool build(const QString &folder, const std::function<void(Files &)> &change = {},
            QString *errors = nullptr);
 
+// Writes the shipped material catalogue (checked against the built packs) into the database
+// of folder. Returns false (and the errors in *errors) on failure.
+bool addCatalogue(const QString &folder, QString *errors = nullptr);
+
 // One question in the source format.
 QJsonObject question(int id, int chapter, const QString &form, const QString &answer,
                      int options = 4);

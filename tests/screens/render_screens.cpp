@@ -21,6 +21,8 @@
 #include "practice/SubListGrid.h"
 #include "practice/TheoryMenu.h"
 #include "school/CommandText.h"
+#include "school/EmpInfoPage.h"
+#include "school/GradeQueryPage.h"
 #include "school/Remote.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"
@@ -29,6 +31,7 @@
 #include "shell/HeaderPanel.h"
 #include "shell/KeyRowsPanel.h"
 #include "shell/KeyboardSetPage.h"
+#include "shell/LearningPages.h"
 #include "shell/SectionButton.h"
 #include "shell/TfrmKeyboardSet.h"
 #include "shell/TfrmMain.h"
@@ -42,6 +45,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QJsonArray>
@@ -50,7 +54,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -61,7 +67,10 @@
 #include <QToolButton>
 #include <QTimer>
 
+#include <QPainter>
+
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -380,6 +389,74 @@ void renderSimulation(TfrmMain &w, AppContext &ctx, QSize size)
     big.close();
 }
 
+// The learner's profile, the grade book and the upload window, against the server started
+// in main().
+void renderRecords(TfrmMain &w, AppContext &ctx)
+{
+    EmpInfoPage::setPhotoChooser({});
+    w.ShowSection(u"学员信息"_qs);
+    auto *profile = w.empInfoPage();
+    auto choose = [](QComboBox *box, const QString &text) {
+        box->setCurrentIndex(box->findText(text));
+        Q_EMIT box->activated(box->currentIndex());
+    };
+    choose(child<QComboBox>(profile, "cbProvince"), u"地区2"_qs);
+    choose(child<QComboBox>(profile, "cbCity"), u"城东"_qs);
+    choose(child<QComboBox>(profile, "cbSchool"), u"安平驾校"_qs);
+    child<QLineEdit>(profile, "edtEmpName")->setText(u"张三"_qs);
+    child<QLineEdit>(profile, "edtEmpID")->setText(u"11010519491231002X"_qs);
+    child<QComboBox>(profile, "cbEmpSex")->setCurrentIndex(0);
+    child<QLineEdit>(profile, "edtEmpMobile")->setText(u"13800138000"_qs);
+    child<QLineEdit>(profile, "edtEmpAge")->setText(u"19"_qs);
+    QTest::mouseClick(child<QPushButton>(profile, "btnEmpRefer"), Qt::LeftButton);
+    save(&w, u"learner-profile"_qs);
+
+    // Sixteen results of the learner and two of another, spread over two weeks.
+    const TDriverInfo &d = ctx.DriverInfo;
+    const int marks[] = {92, 88, 96, 90, 100, 94, 97, 91, 86, 95, 93, 98, 90, 99, 72, 95};
+    Query q;
+    ctx.dmMain.LocalQuery(q, u"DELETE FROM EmpGrade WHERE EmpID <> ''"_qs, u"execute"_qs, false);
+    for (int i = 0; i < 18; ++i) {
+        const bool other = i >= 16;
+        ctx.dmMain.LocalQuery(
+            q,
+            u"INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
+            "VALUES (?, ?, ?, ?, ?, ?, false)"_qs,
+            u"execute"_qs, false,
+            {other ? u"E7654321"_qs : d.ID, other ? u"李四"_qs : d.Name,
+             i % 5 == 4 ? u"科目四"_qs : u"科目一"_qs, 900 + i * 97 % 1500,
+             other ? 80 + i : marks[i],
+             QStringLiteral("2026-03-%1 %2:%3:05")
+                 .arg(1 + i, 2, 10, QLatin1Char('0'))
+                 .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                 .arg(i * 7 % 60, 2, 10, QLatin1Char('0'))});
+    }
+    w.clickEntry(u"我的成绩"_qs);
+    save(&w, u"grade-book"_qs);
+
+    // The application of 科目一: the upload window half way.
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&watch] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"frmReferMarkStatus" && top->isVisible()) {
+                watch.stop();
+                auto *bar = child<QProgressBar>(top, "pbStatus");
+                QObject::connect(bar, &QProgressBar::valueChanged, bar, [bar, top](int v) {
+                    if (v != bar->maximum() / 2) return;
+                    const QString path =
+                        QDir(g_folder).filePath(u"grade-upload-"_qs + g_size + u".png"_qs);
+                    top->grab().save(path);
+                    g_written << path;
+                });
+            }
+    });
+    watch.start();
+    MessageBox::queueAnswer(MessageBox::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>(w.gradeQueryPage(), "btnApply1"), Qt::LeftButton);
+    settle();
+}
+
 void render(const QString &dataFolder, QSize size)
 {
     g_size = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -504,7 +581,34 @@ void render(const QString &dataFolder, QSize size)
         save(&w, u"favourites"_qs);
         w.clickEntry(u"题库选择"_qs);
 
+        // Chapter and special practice, the driving class.
+        w.clickEntry(u"章节练习"_qs);
+        save(&w, u"chapter-list"_qs);
+        w.clickEntry(u"强化练习"_qs);
+        if (auto *item = w.findChild<QRadioButton *>(u"rgSubHardEasy_0"_qs)) item->setChecked(true);
+        save(&w, u"special-practice"_qs);
+        w.ShowSection(u"驾考课堂"_qs);
+        save(&w, u"class-rules"_qs);
+        w.clickEntry(u"交通标志"_qs);
+        save(&w, u"class-sign-lists"_qs);
+        w.learningPages()->openMaterialList(1);
+        save(&w, u"class-signs"_qs);
+        w.learningPages()->openMaterialList(2);
+        save(&w, u"class-prohibitions"_qs);
+        w.learningPages()->openMaterialList(8);
+        save(&w, u"class-markings"_qs);
+        w.clickEntry(u"交警手势"_qs);
+        save(&w, u"class-gestures"_qs);
+        w.clickEntry(u"事故图解"_qs);
+        save(&w, u"class-accidents"_qs);
+        w.clickEntry(u"交通法规"_qs);
+        w.learningPages()->openMaterialList(35); // as a click on its row does
+        save(&w, u"class-text"_qs);
+        w.clickEntry(u"仪表图解"_qs);
+        save(&w, u"class-dashboard"_qs);
+
         renderSimulation(w, ctx, size);
+        renderRecords(w, ctx);
 
         if (size.width() == 1020) {
             auto *dialog = new TfrmKeyboardSet(ctx, &w);
@@ -626,10 +730,47 @@ int main(int argc, char *argv[])
                           QFile::ReadOwner | QFile::WriteOwner);
     if (!question.isEmpty()) {
         if (db.isEmpty() || !renderQuestion(data.path(), question.toInt())) return 1;
-    } else if (db.isEmpty() && !FixtureBank::build(data.path(), realisticChapter, &errors)) {
+    } else if (db.isEmpty() && (!FixtureBank::build(data.path(), realisticChapter, &errors) ||
+                                !FixtureBank::addCatalogue(data.path(), &errors))) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;
     }
+    // A server with a few schools for the learner's pages.
+    HubFixture hub;
+    if (!hub.start()) {
+        std::fprintf(stderr, "cannot start wendrilhub\n");
+        return 1;
+    }
+    QImage logo(180, 80, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(22, 92, 163));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRect(4, 8, 64, 64), 14, 14);
+        p.setPen(Qt::white);
+        p.setFont(UiFonts::songti(34, true));
+        p.drawText(QRect(4, 8, 64, 64), Qt::AlignCenter, u"安"_qs);
+        p.setPen(QColor(22, 92, 163));
+        p.setFont(UiFonts::songti(24, true));
+        p.drawText(QRect(74, 8, 106, 64), Qt::AlignCenter, u"安平驾校"_qs);
+    }
+    const QString logoFile = hub.folder() + u"/anping.png"_qs;
+    logo.save(logoFile);
+    for (const auto &[name, area, city] : {std::tuple{u"安平驾校"_qs, u"2"_qs, u"城东"_qs},
+                                           {u"东港驾校"_qs, u"2"_qs, u"城东"_qs},
+                                           {u"青禾驾校"_qs, u"2"_qs, u"城西"_qs},
+                                           {u"北辰驾校"_qs, u"3"_qs, u"城北"_qs}}) {
+        QStringList school{u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, area,
+                           u"--city"_qs,     city};
+        if (name == u"安平驾校") school += {u"--logo"_qs, logoFile};
+        hub.admin(school);
+    }
+    hub.writeInstall(data.path());
+    QDir(data.path()).mkpath(u"EmpPic"_qs);
+    QFile::copy(QCoreApplication::applicationDirPath() + u"/EmpPic/DefaultEmpPic.jpg"_qs,
+                data.filePath(u"EmpPic/DefaultEmpPic.jpg"_qs));
     for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
         if (question.isEmpty()) render(data.path(), size);
     if (question.isEmpty() && db.isEmpty()) {

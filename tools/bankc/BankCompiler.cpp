@@ -1,4 +1,5 @@
 #include "BankCompiler.h"
+#include "MaterialCatalogue.h"
 
 #include "core/Codec.h"
 #include "core/Database.h"
@@ -109,6 +110,7 @@ public:
         checkQuotas();
         checkCoverage();
         checkFairness();
+        loadCatalogue();
         if (m_result.errors.isEmpty()) write();
         m_result.ok = m_result.errors.isEmpty();
         summarise();
@@ -285,6 +287,16 @@ private:
             total.min = t.value(QStringLiteral("min")).toInt();
             m_totals.append(total);
         }
+    }
+
+    void loadCatalogue()
+    {
+        if (m_opt.catalogueFile.isEmpty()) return;
+        if (m_opt.packDir.isEmpty())
+            fail(m_opt.catalogueFile, {},
+                 QStringLiteral("needs the folder of the pack libraries (--packs)"));
+        else
+            m_catalogue.load(m_opt.catalogueFile, m_opt.packDir, m_result.errors);
     }
 
     // Picture files by file name: the base folder's, then each added folder's over them.
@@ -1089,6 +1101,10 @@ private:
                       QStringLiteral("INSERT INTO SubPicture (Name, Type, Data) VALUES (?, ?, ?)"),
                       {it.key().left(dot), it.key().mid(dot + 1), it.value()});
         }
+        if (ok && !m_opt.catalogueFile.isEmpty() && !m_catalogue.write(db)) {
+            fail(m_opt.outFile, {}, QStringLiteral("database error: %1").arg(db.lastError()));
+            ok = false;
+        }
         return ok;
     }
 
@@ -1145,6 +1161,7 @@ private:
     QHash<int, int> m_stock;
     QHash<QString, int> m_pointCount, m_pointPictured;
     QStringList m_figures;
+    MaterialCatalogue m_catalogue;
 };
 
 } // namespace

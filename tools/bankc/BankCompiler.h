@@ -14,6 +14,10 @@ struct BankCompileOptions
     int minPapers = -1;  // -1: the value of quotas.json
     QStringList artDirs; // when set, every drawing a question names must exist in one as <name>.svg
     bool strict = false; // fairness and coverage findings are errors, not warnings
+    // The material catalogue; when set it replaces the material index on every build, and
+    // packDir must name the folder of the pack libraries that hold its resources.
+    QString catalogueFile;
+    QString packDir;
 };
 
 struct BankCompileResult

@@ -43,6 +43,13 @@ int main(int argc, char *argv[])
     parser.addOption(
         {QStringLiteral("strict"),
          QStringLiteral("fairness and coverage findings are errors (the shipped bank)")});
+    parser.addOption({QStringLiteral("catalogue"),
+                      QStringLiteral("material catalogue that replaces the material index"),
+                      QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("packs"),
+         QStringLiteral("folder of the pack libraries the catalogue is checked against"),
+         QStringLiteral("dir")});
     parser.addOption({QStringLiteral("report"),
                       QStringLiteral("write every warning and the figures to this file"),
                       QStringLiteral("file")});
@@ -57,6 +64,8 @@ int main(int argc, char *argv[])
     options.outFile = parser.value(QStringLiteral("out"));
     options.artDirs = parser.values(QStringLiteral("art"));
     options.strict = parser.isSet(QStringLiteral("strict"));
+    options.catalogueFile = parser.value(QStringLiteral("catalogue"));
+    options.packDir = parser.value(QStringLiteral("packs"));
     if (parser.isSet(QStringLiteral("min-papers")))
         options.minPapers = parser.value(QStringLiteral("min-papers")).toInt();
     const BankCompileResult result = compileBank(options);

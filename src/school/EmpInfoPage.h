@@ -1,0 +1,68 @@
+#pragma once
+
+#include "LearnerProfile.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AppContext;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The page "学员信息" (tsEmpInfo): the learner's details, the photo and the school cascade.
+// Each visit reloads the record and rebuilds the lists; submit checks every field first and
+// writes nothing when one fails. Reports the new school logo with a signal.
+class EmpInfoPage : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString Offline =
+        QStringLiteral("暂时无法连接服务器，驾校列表不能更新，其他信息可以照常提交。");
+
+    explicit EmpInfoPage(AppContext &context, QWidget *parent = nullptr);
+
+    // The picture dialog; tests put their own chooser here (empty: nothing chosen).
+    static void setPhotoChooser(std::function<QString(QWidget *parent)> chooser);
+
+    // A visit from the menu: the school list (copied once per run), then the page loaded.
+    void enter();
+    const LearnerProfile::SchoolList &schoolList() const { return m_schools; }
+    // The photo path the page holds until submit.
+    QString photoPath() const { return m_photo; }
+
+public Q_SLOTS:
+    void cbProvinceChange();
+    void cbCityChange();
+    void imgEmpPicClick();
+    void btnEmpReferClick();
+    void btnResetClick();
+
+Q_SIGNALS:
+    void schoolLogoChanged(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadPage();
+    void showPhoto(const QString &path);
+    static void refill(QComboBox *box, const QString &first, const QStringList &items);
+    QString defaultPhoto() const;
+
+    AppContext &m_ctx;
+    LearnerProfile::SchoolList m_schools;
+    QString m_photo;
+    QComboBox *m_cbProvince;
+    QComboBox *m_cbCity;
+    QComboBox *m_cbSchool;
+    QLabel *m_lblOffline;
+    QLineEdit *m_edtEmpName;
+    QLineEdit *m_edtEmpID;
+    QComboBox *m_cbEmpSex;
+    QLineEdit *m_edtEmpMobile;
+    QLineEdit *m_edtEmpAge;
+    QLabel *m_imgEmpPic;
+};

@@ -1,0 +1,110 @@
+// Benchmark of the choice and material pages on the real main window offscreen: the filter
+// page built (four counting queries and the groups) over a generated bank of 5,000 questions,
+// and a page of the 12-slot sign grid filled from the packs. Medians over the runs.
+// Run from the build folder:  bin/bench_learningpages [runs]
+#include "common/FixtureBank.h"
+#include "core/AppContext.h"
+#include "core/MessageBox.h"
+#include "media/MaterialPage.h"
+#include "shell/LearningPages.h"
+#include "shell/TfrmMain.h"
+#include "shell/UiFonts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Questions = 5000;
+
+// 5,000 questions of chapter 101, the forms, difficulties and answers mixed; a tenth surplus.
+void bigChapter(FixtureBank::Files &f)
+{
+    QJsonArray qs;
+    for (const QJsonValue &v : f.questions[u"questions"_qs].toArray())
+        if (v.toObject()[u"chapter"_qs].toInt() != 101) qs.append(v);
+    for (int i = 1; i <= Questions; ++i) {
+        const int form = i % 10 < 5 ? 0 : i % 10 < 9 ? 1 : 2;
+        QJsonObject q = FixtureBank::question(1010000 + i, 101,
+                                              form == 0   ? u"judge"_qs
+                                              : form == 1 ? u"single"_qs
+                                                          : u"multi"_qs,
+                                              form == 0   ? (i % 3 ? u"对"_qs : u"错"_qs)
+                                              : form == 1 ? QString(QChar(u'A' + i % 4))
+                                                          : u"ABD"_qs);
+        q[u"difficulty"_qs] = 1 + i % 3;
+        q[u"topic"_qs] = 1 + i % 2;
+        if (i % 10 == 7) q[u"surplus"_qs] = true;
+        qs.append(q);
+    }
+    f.questions[u"questions"_qs] = qs;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+double timed(const std::function<void()> &action)
+{
+    QElapsedTimer t;
+    t.start();
+    action();
+    QApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setFont(UiFonts::songti(14));
+    MessageBox::setRecording(true);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QTemporaryDir dir;
+    QString errors;
+    if (!FixtureBank::build(dir.path(), bigChapter, &errors) ||
+        !FixtureBank::addCatalogue(dir.path(), &errors)) {
+        std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
+        return 1;
+    }
+    AppContext ctx(dir.path());
+    if (!ctx.dmMain.DataModuleCreate()) return 1;
+    {
+        TfrmMain w(ctx);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1020, 760);
+        w.show();
+        QApplication::processEvents();
+        LearningPages *pages = w.learningPages();
+        QList<double> filter, fill;
+        for (int i = 0; i < runs; ++i) {
+            filter << timed([&] { w.clickEntry(u"强化练习"_qs); });
+        }
+        pages->openMaterialList(1);
+        MaterialPage *material = pages->materialPage();
+        for (int i = 0; i < runs; ++i) {
+            // Another page each time, so the slots really change; the packs reuse the files
+            // they extracted, as in a session.
+            fill << timed([&] { material->ShowPage(1 + i % 2); });
+        }
+        std::printf("bank: %d questions in one selection (a tenth surplus), %d runs\n", Questions,
+                    runs);
+        std::printf("filter page build (\"强化练习\" clicked):  median %.2f ms, max %.2f ms\n",
+                    median(filter), *std::max_element(filter.begin(), filter.end()));
+        std::printf("12-slot page fill (sign grid):           median %.2f ms, max %.2f ms\n",
+                    median(fill), *std::max_element(fill.begin(), fill.end()));
+        w.quitProgram();
+    }
+    ctx.dmMain.DataModuleDestroy();
+    return 0;
+}
