@@ -1,80 +1,24 @@
 // Start-up benchmark: process start to main window shown (offscreen), median of several
 // runs, and peak memory. Run from the build folder:  bin/bench_startup [runs]
-// Each run is a fresh process (this program re-started in "child" mode) doing what the
-// program does up to the first show of the main window. It is measured twice: with no server
-// (the home page's lookup fails) and with a wendrilhub whose home page address points at a
-// local page; then the time until the web view has loaded that page is measured too.
+// Each run is a fresh process (bench_startup_window, which links what the program links)
+// doing what the program does up to the first show of the main window. It is measured twice:
+// with no server (the home page's lookup fails) and with a wendrilhub whose home page address
+// points at a local page; then the time until the web view has loaded that page is measured.
 #include "common/HubFixture.h"
 #include "core/AppContext.h"
-#include "core/MessageBox.h"
-#include "school/WebPane.h"
-#include "shell/TfrmMain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-// Milliseconds since this process was started by the kernel.
-double sinceProcessStart()
-{
-    QFile stat(u"/proc/self/stat"_qs);
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = f.value(19).toDouble(); // field 22: starttime
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
-    return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
-}
-
-long peakKiB()
-{
-    struct rusage ru
-    {
-    };
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
-
-// Prints "shown-ms peak-KiB" at the first show and, with web, "web-ms peak-KiB" once the
-// web view has loaded its page.
-int child(int argc, char *argv[], const QString &folder, bool web)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MessageBox::setRecording(true);
-    AppContext ctx(folder);
-    if (!ctx.dmMain.DataModuleCreate()) return 1;
-    TfrmMain w(ctx);
-    auto *pane = w.findChild<WebPane *>(u"wbMainPage"_qs);
-    QObject::connect(pane, &WebPane::loadFinished, &app, [&] {
-        std::printf("%.1f %ld\n", sinceProcessStart(), peakKiB());
-        app.quit();
-    });
-    w.showMaximized();
-    QTimer::singleShot(0, &app, [&] {
-        std::printf("%.1f %ld\n", sinceProcessStart(), peakKiB());
-        std::fflush(stdout);
-        if (!web) app.quit();
-    });
-    QTimer::singleShot(60000, &app, [&] { app.exit(1); });
-    return app.exec();
-}
 
 // A web server of one page.
 class PageServer : public QTcpServer
@@ -109,7 +53,8 @@ bool measure(const QString &self, const QString &folder, bool web, int runs, Run
 {
     for (int i = 0; i < runs; ++i) {
         QProcess p;
-        p.start(self, {u"child"_qs, folder, web ? u"web"_qs : u"plain"_qs});
+        p.start(QDir(QFileInfo(self).absolutePath()).filePath(u"bench_startup_window"_qs),
+                {folder, web ? u"web"_qs : u"plain"_qs});
         p.waitForStarted();
         while (p.state() != QProcess::NotRunning)
             if (!p.waitForFinished(20)) QCoreApplication::processEvents();
@@ -143,8 +88,6 @@ void report(const char *what, QList<double> ms, long peak)
 int main(int argc, char *argv[])
 {
     const QString self = QString::fromLocal8Bit(argv[0]);
-    if (argc > 3 && qstrcmp(argv[1], "child") == 0)
-        return child(argc, argv, QString::fromLocal8Bit(argv[2]), qstrcmp(argv[3], "web") == 0);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     // A copy of the installed database in a folder of its own, so the server setting written
