@@ -19,15 +19,21 @@ WebLinks::WebLinks(AppContext &context, WebPane *wbMainPage, QWidget *imgMainPag
 
 WebLinks::~WebLinks()
 {
-    waitForWorkers();
+    for (const auto &t : std::as_const(m_workers))
+        if (t) t->wait();
 }
 
 void WebLinks::start()
 {
     if (m_started) return;
     m_started = true;
-    for (const auto &call : std::exchange(m_waiting, {}))
-        call();
+    runWaiting();
+}
+
+void WebLinks::runWaiting()
+{
+    // The calls asked for before the first paint go one after another, in their order.
+    if (!m_waiting.isEmpty()) m_waiting.takeFirst()();
 }
 
 void WebLinks::later(std::function<void()> call)
@@ -42,6 +48,7 @@ void WebLinks::track(QThread *thread)
 {
     m_workers.removeAll(nullptr);
     m_workers.append(thread);
+    connect(thread, &QThread::finished, this, &WebLinks::runWaiting);
     thread->start();
 }
 
@@ -55,8 +62,12 @@ int WebLinks::running() const
 
 void WebLinks::waitForWorkers()
 {
-    for (const auto &t : std::as_const(m_workers))
-        if (t) t->wait();
+    for (;;) {
+        for (const auto &t : std::as_const(m_workers))
+            if (t) t->wait();
+        if (!m_started || m_waiting.isEmpty()) return;
+        runWaiting();
+    }
 }
 
 void WebLinks::pageChanged()

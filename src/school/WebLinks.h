@@ -32,8 +32,8 @@ public:
     WebLinks(AppContext &context, WebPane *wbMainPage, QWidget *imgMainPage, QWidget *owner);
     ~WebLinks() override;
 
-    // Server calls wait until this is called (the first paint); then the waiting ones start
-    // in the order they were asked for.
+    // Server calls wait until this is called (the first paint); then the waiting ones run
+    // one after another in the order they were asked for.
     void start();
     bool started() const { return m_started; }
     // True while a modal window or an exam is open: the start-up question waits.
@@ -48,7 +48,8 @@ public:
 
     // Lookups and checks still running.
     int running() const;
-    // Waits until every running lookup and check has reported (tests).
+    // Waits until every lookup and check asked for so far has run (tests); their reports
+    // arrive with the next processing of events.
     void waitForWorkers();
     // The wait before the start-up question (3 s, then once a second while busy).
     QTimer *questionTimer() const { return m_questionTimer; }
@@ -69,6 +70,7 @@ private:
     void askForDownload();
     void track(QThread *thread);
     void later(std::function<void()> call);
+    void runWaiting();
 
     AppContext &m_context;
     QPointer<WebPane> m_wbMainPage;

@@ -35,6 +35,7 @@ void MainWindow::start()
     // The start-up lookups (after the first paint) have answered before the test goes on.
     for (int i = 0; i < 100 && !w->webLinks()->started(); ++i)
         QTest::qWait(10);
+    w->webLinks()->start(); // as the first paint does, had it not come yet
     w->webLinks()->waitForWorkers();
     QApplication::processEvents();
     MessageBox::forgetShown(WebLinks::NoNetworkText); // no server in these tests
