@@ -275,7 +275,6 @@ private Q_SLOTS:
         QTest::newRow("考试指南") << u"驾考课堂"_qs << u"考试指南"_qs << u"tsList"_qs;
         QTest::newRow("个人信息") << u"学员信息"_qs << u"个人信息"_qs << u"tsEmpInfo"_qs;
         QTest::newRow("我的成绩") << u"学员信息"_qs << u"我的成绩"_qs << u"tsGradeQuery"_qs;
-        QTest::newRow("驾校后台") << u"学员信息"_qs << u"驾校后台"_qs << u"tsSchoolLogin"_qs;
     }
     void menuEntriesOpenTheirPagesThroughTheTable()
     {

@@ -2,12 +2,14 @@
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "core/SingleInstance.h"
+#include "shell/Startup.h"
 #include "shell/TfrmMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,17 +43,21 @@ struct Installation
         return p;
     }
 
+    // The boxes shown, without the home page's "没有联网！" of a run that finds no server.
     QStringList boxes() const
     {
         QFile f(log());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
+        if (!f.open(QIODevice::ReadOnly)) return {};
         QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        lines.removeAll(u"information\t信息\t没有联网！"_qs);
         return lines;
     }
 };
 
-QString lockFile() { return QDir(SingleInstance::runtimeFolder()).filePath(u"Tolvane2013.lock"_qs); }
+QString lockFile()
+{
+    return QDir(SingleInstance::runtimeFolder()).filePath(u"Tolvane2013.lock"_qs);
+}
 
 } // namespace
 
@@ -100,6 +106,31 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(lockFile()));
     }
 
+    void titlesAreTheWindowsOwnAndQtSpeaksChinese()
+    {
+        Startup::configureApplication(*qApp);
+        MessageBox::setRecording(true);
+        // No display name of its own: Qt would append it to every window title.
+        qApp->setApplicationName(u"another"_qs);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), u"another"_qs);
+        qApp->setApplicationName(SingleInstance::GuardName);
+        // Buttons of message boxes and dialogs come from Qt's own Chinese texts.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), u"是(&Y)"_qs);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"取消"_qs);
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
+    void aSecondStartAsksTheRunningCopyToComeForward()
+    {
+        SingleInstance guard;
+        QVERIFY(guard.acquire());
+        QSignalSpy show(&guard, &SingleInstance::showRequested);
+        QSignalSpy quit(&guard, &SingleInstance::quitRequested);
+        QVERIFY(SingleInstance::sendShow());
+        QVERIFY(show.wait(5000));
+        QCOMPARE(quit.size(), 0);
+    }
+
     void mainWindowIsTitledAndAsksBeforeClosing()
     {
         QTemporaryDir dir;
@@ -115,7 +146,8 @@ private Q_SLOTS:
         MessageBox::setRecording(true);
         TfrmMain w(ctx);
         w.show();
-        QCOMPARE(w.windowTitle(), u"Tolvane2013 V9.25  （小车类C1/C2/C3/C4/C5）【全国通用】【科目一】"_qs);
+        QCOMPARE(w.windowTitle(),
+                 u"Tolvane2013 V9.25  （小车类C1/C2/C3/C4/C5）【全国通用】【科目一】"_qs);
         QCOMPARE(w.minimumSize(), QSize(1020, 760));
         QVERIFY(w.windowState() & Qt::WindowMaximized);
 

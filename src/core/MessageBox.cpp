@@ -128,6 +128,12 @@ QList<Shown> takeShown()
     return std::exchange(state().shown, {});
 }
 
+void forgetShown(const QString &text)
+{
+    QMutexLocker lock(&state().mutex);
+    state().shown.removeIf([&](const Shown &s) { return s.text == text; });
+}
+
 QStringList takeShownTexts()
 {
     QStringList texts;

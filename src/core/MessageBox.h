@@ -48,6 +48,8 @@ void setQuestionHook(std::function<void(const QString &text)> hook);
 QList<Shown> takeShown();
 // The texts of takeShown(), in order.
 QStringList takeShownTexts();
+// Drops the recorded boxes with that text (a box a test expects and does not look at).
+void forgetShown(const QString &text);
 
 // The same seam for a whole process (used when tests start the real program): when the
 // environment names WENDRIL_MESSAGEBOX_LOG, every box is appended to that file as

@@ -8,17 +8,14 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
-    if (m_lock)
-        m_lock->unlock();
+    if (m_server) m_server->close();
+    if (m_lock) m_lock->unlock();
 }
 
 QString SingleInstance::runtimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
+    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime;
     return QDir::tempPath();
 }
 
@@ -43,8 +40,11 @@ bool SingleInstance::acquire()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().trimmed() == "quit")
+                const QByteArray command = s->readAll().trimmed();
+                if (command == "quit")
                     Q_EMIT quitRequested();
+                else if (command == "show")
+                    Q_EMIT showRequested();
                 s->disconnectFromServer();
             });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -56,11 +56,20 @@ bool SingleInstance::acquire()
 
 bool SingleInstance::sendQuit()
 {
+    return send("quit");
+}
+
+bool SingleInstance::sendShow()
+{
+    return send("show");
+}
+
+bool SingleInstance::send(const QByteArray &command)
+{
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(1000))
-        return false;
-    socket.write("quit\n");
+    if (!socket.waitForConnected(1000)) return false;
+    socket.write(command + '\n');
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
     return true;

@@ -10,7 +10,7 @@ class QLocalServer;
 
 // One running copy per user: a lock file in the user's runtime folder (a lock left by a
 // crashed run is stale and taken over) and a local socket beside it on which another
-// process can ask the running copy to quit.
+// process can ask the running copy to quit or to come forward.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -24,14 +24,18 @@ public:
     bool acquire();
     // Asks the running copy to quit; false when none answers.
     static bool sendQuit();
+    // Asks the running copy to bring its window forward; false when none answers.
+    static bool sendShow();
     // The user's runtime folder: $XDG_RUNTIME_DIR, else the temporary directory.
     static QString runtimeFolder();
 
 Q_SIGNALS:
     void quitRequested();
+    void showRequested();
 
 private:
     static QString socketPath();
+    static bool send(const QByteArray &command);
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

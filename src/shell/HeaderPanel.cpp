@@ -80,6 +80,12 @@ void HeaderPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_imgHead->setGeometry(rect());
     m_imgSchoolLogo->setGeometry(width() - 276, 10, 260, 80);
+    // The tray menu's button, where the desktop has no tray.
+    if (auto *menu =
+            findChild<QWidget *>(QStringLiteral("btnTrayMenu"), Qt::FindDirectChildrenOnly)) {
+        menu->setGeometry(width() - 30, 3, 26, 26);
+        menu->raise();
+    }
 }
 
 void HeaderPanel::pnlWebSchoolMouseEnter(SectionButton *panel)

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "AppIcon.h"
 #include "GuiMessageBox.h"
 #include "TfrmMain.h"
 #include "UiFonts.h"
@@ -7,23 +8,39 @@
 #include "core/MessageBox.h"
 #include "core/Random.h"
 #include "core/SingleInstance.h"
+#include "school/WebAddress.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace Startup {
 
+void configureApplication(QApplication &app)
+{
+    // The name only: a display name would be appended to every window title.
+    app.setApplicationName(SingleInstance::GuardName);
+    app.setFont(UiFonts::songti(14)); // dialogs and boxes in the window's CJK font
+    app.setWindowIcon(AppIcon::icon());
+    auto *qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(qtTexts);
+    WebAddress::setOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    GuiMessageBox::install();
+}
+
 int run(QApplication &app, const QString &folder)
 {
-    app.setApplicationName(SingleInstance::GuardName);
-    app.setApplicationDisplayName(SingleInstance::GuardName);
-    app.setFont(UiFonts::songti(14)); // dialogs and boxes in the window's CJK font
-    GuiMessageBox::install();
+    configureApplication(app);
     MessageBox::setupFromEnvironment();
     Random::seedFromSystem();
 
     SingleInstance guard;
     if (!guard.acquire()) {
         MessageBox::information(QStringLiteral("程序已在运行中！"));
+        SingleInstance::sendShow(); // the running copy comes forward
         return 0;
     }
 
@@ -36,6 +53,7 @@ int run(QApplication &app, const QString &folder)
 
     TfrmMain frmMain(context);
     QObject::connect(&guard, &SingleInstance::quitRequested, &frmMain, &TfrmMain::quitProgram);
+    QObject::connect(&guard, &SingleInstance::showRequested, &frmMain, &TfrmMain::bringToFront);
     frmMain.showMaximized();
     const int code = app.exec();
     context.dmMain.DataModuleDestroy();

@@ -5,6 +5,8 @@
 #include "LearningPages.h"
 #include "MenuColumn.h"
 #include "SectionButton.h"
+#include "TfrmKeyboardSet.h"
+#include "TrayMenu.h"
 #include "UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -23,12 +25,18 @@
 #include "practice/PracticePage.h"
 #include "practice/QuestionPanel.h"
 #include "practice/TheoryMenu.h"
+#include "school/SchoolLoginPage.h"
+#include "school/SchoolManagePage.h"
+#include "school/TfrmOpinionFeedback.h"
+#include "school/WebLinks.h"
+#include "school/WebPane.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
 #include "study/StudyPages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -162,6 +170,9 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     imgMainPage->setObjectName(QStringLiteral("imgMainPage"));
     imgMainPage->setPixmap(Media::SkinPicture(QStringLiteral("MainPage")));
     mainPageLayout->addWidget(imgMainPage);
+    m_wbMainPage = new WebPane(mainPage); // empty until the first address is shown
+    m_wbMainPage->hide();
+    mainPageLayout->addWidget(m_wbMainPage);
     m_pcMain->addWidget(mainPage);
     m_bankSelectPage = new BankSelectPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_bankSelectPage);
@@ -220,6 +231,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         TfrmMockExam *exam = TfrmMockExam::open(m_context, *m_examRun);
         if (!exam || exam == m_simulation) return;
         m_simulation = exam;
+        setExamWindow(exam); // a second start and the tray bring it forward
         connect(exam, &QObject::destroyed, this, &QWidget::show);
         hide();
         // Maximised, not full screen: the learner keeps the close button of the frame.
@@ -262,6 +274,16 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         OpenNamedURL(QStringLiteral("VideoTeachURL"));
     });
 
+    // Web addresses, the version check, the tray.
+    m_webLinks = new WebLinks(m_context, m_wbMainPage, imgMainPage, this);
+    m_webLinks->setBusy([this] {
+        return QApplication::activeModalWidget() || m_examRun->isRunning() || examWindow();
+    });
+    connect(m_webLinks, &WebLinks::homePageWanted, this,
+            [this] { showPage(page(QStringLiteral("tsMainPage"))); });
+    connect(this, &TfrmMain::homePageShown, this, [this] { ShowWebPage(false, {}); });
+    connect(m_pcMain, &QStackedWidget::currentChanged, m_webLinks, &WebLinks::pageChanged);
+    setMenuAction(QStringLiteral("tb3d"), [this] { drvSchoolBackend(); });
     StudyPages::install(*this);
     // The learner's records.
     connect(m_empInfoPage, &EmpInfoPage::schoolLogoChanged, m_pnlHead, &HeaderPanel::setSchoolLogo);
@@ -397,7 +419,22 @@ void TfrmMain::FormCreate()
     m_context.URLInfo.clearServerURLs();
     m_context.KeyboardInfo = KeyMap::load(m_context.settings());
     m_context.ReadDriverInfo();
+    m_webLinks->checkVersion(1); // starts after the first paint
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_painted) return;
+    m_painted = true;
+    // The tray and the server wait until the window is on screen.
+    QTimer::singleShot(0, this, [this] {
+        m_tray = new TrayMenu(m_pnlHead, this);
+        connect(m_tray, &TrayMenu::itemClicked, this, &TfrmMain::miShowMainFormClick);
+        connect(m_tray, &TrayMenu::restoreWanted, this, &TfrmMain::bringToFront);
+        m_webLinks->start();
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -485,6 +522,95 @@ void TfrmMain::LeavePage()
 void TfrmMain::OpenNamedURL(const QString &name)
 {
     Q_EMIT namedURLRequested(name);
+    m_webLinks->OpenNamedURL(name);
+}
+
+void TfrmMain::ShowWebPage(bool display, const QString &address)
+{
+    m_webLinks->ShowWebPage(display, address);
+}
+
+void TfrmMain::setExamWindow(QWidget *window)
+{
+    m_examWindow = window;
+}
+
+QWidget *TfrmMain::examWindow() const
+{
+    return m_examWindow && m_examWindow->isVisible() ? m_examWindow.data() : nullptr;
+}
+
+QWidget *TfrmMain::frontWindow()
+{
+    if (QWidget *exam = examWindow()) return exam;
+    return this;
+}
+
+void TfrmMain::bringToFront()
+{
+    QWidget *w = frontWindow();
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TfrmMain::miShowMainFormClick(const QString &caption)
+{
+    const bool examOpen = examWindow() != nullptr;
+    if (caption == u"显示主窗体(&S)") {
+        bringToFront();
+    } else if (caption == u"键盘设置(&K)" || caption == u"意见反馈(&O)") {
+        bringToFront();
+        if (m_trayDialog) {
+            m_trayDialog->raise();
+            return;
+        }
+        QDialog *d = caption == u"键盘设置(&K)"
+                         ? static_cast<QDialog *>(new TfrmKeyboardSet(m_context, frontWindow()))
+                         : new TfrmOpinionFeedback(m_context, frontWindow());
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->setWindowModality(Qt::ApplicationModal);
+        m_trayDialog = d;
+        d->show();
+    } else if (caption == u"软件更新(&U)") {
+        // A running exam keeps its page and its clock.
+        if (!examOpen && !m_examRun->isRunning()) LeavePage();
+        m_webLinks->checkVersion(2);
+    } else if (caption == u"Tolvane网(&T)") {
+        m_webLinks->openProductSite();
+    } else if (examOpen) {
+        bringToFront();
+        MessageBox::information(QStringLiteral("正在进行仿真考试，请先退出考试！"), frontWindow());
+    } else {
+        bringToFront();
+        close();
+    }
+}
+
+void TfrmMain::drvSchoolBackend()
+{
+    if (!m_schoolLogin) {
+        m_schoolLogin = new SchoolLoginPage(m_context, m_pcMain);
+        setPage(QStringLiteral("tsSchoolLogin"), m_schoolLogin);
+        m_schoolManage = new SchoolManagePage(m_context, m_pcMain);
+        setPage(QStringLiteral("tsSchoolManage"), m_schoolManage);
+        connect(m_schoolLogin, &SchoolLoginPage::loggedIn, this, [this] {
+            m_schoolManage->startPeriod();
+            showPage(m_schoolManage);
+        });
+        connect(m_schoolManage, &SchoolManagePage::loginWanted, this, [this] {
+            m_schoolLogin->enter();
+            showPage(m_schoolLogin);
+        });
+    }
+    if (m_context.SchoolInfo.UserID.isEmpty()) {
+        m_schoolLogin->enter();
+        showPage(m_schoolLogin);
+    } else {
+        m_schoolManage->enter();
+        showPage(m_schoolManage);
+    }
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -524,10 +650,20 @@ void TfrmMain::FormClose()
     Media::EmptyTempFolder();
 }
 
-void TfrmMain::FormDestroy() {}
+void TfrmMain::FormDestroy()
+{
+    if (m_tray) m_tray->remove();
+}
 
 void TfrmMain::quitProgram()
 {
+    // Under an exam or an upload the window comes forward and asks; an upload then ends first.
+    if (m_examRun->isRunning() || examWindow() || m_context.isBusy()) {
+        bringToFront();
+        if (!MessageBox::question(QStringLiteral("是否要退出系统！"), frontWindow())) return;
+    }
+    const bool examOpen = examWindow() != nullptr;
     m_quitConfirmed = true;
     close();
+    if (examOpen) QCoreApplication::quit(); // the exam window would keep the program running
 }

@@ -23,7 +23,12 @@ class PracticePage;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class SchoolLoginPage;
+class SchoolManagePage;
 class TheoryMenu;
+class TrayMenu;
+class WebLinks;
+class WebPane;
 
 // The main window: a frame of header, left menu and content pages. Each page is its own
 // widget class and reports with signals; the frame connects them, switches pages, runs the
@@ -73,9 +78,28 @@ public:
     void LeavePage();
     // Asks for a server-provided web address to be opened in the home page.
     void OpenNamedURL(const QString &name);
+    // With display on, the address in the home page's web view; off, the home picture.
+    void ShowWebPage(bool display, const QString &address);
+    WebLinks *webLinks() const { return m_webLinks; }
+    TrayMenu *trayMenu() const { return m_tray; }
+
+    // A window that stands in for this one while it is open (the simulation exam): a second
+    // start and the tray bring it forward, and nothing from outside closes it.
+    void setExamWindow(QWidget *window);
+    QWidget *examWindow() const;
+    // The window the learner works in: the exam window when one is open, else this one.
+    QWidget *frontWindow();
+    void bringToFront();
+    // The tray menu's one handler, by the item's caption.
+    void miShowMainFormClick(const QString &caption);
+    // The school pages, made on first use (menu entry "驾校后台").
+    void drvSchoolBackend();
+    SchoolLoginPage *schoolLoginPage() const { return m_schoolLogin; }
+    SchoolManagePage *schoolManagePage() const { return m_schoolManage; }
 
 public Q_SLOTS:
-    // Ends the program without asking (the tray's quit and the quit command).
+    // Ends the program (the quit command from outside): without asking, unless an exam or an
+    // upload (AppContext::isBusy) is running; then the window comes forward and asks.
     void quitProgram();
 
 Q_SIGNALS:
@@ -87,6 +111,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -118,6 +143,14 @@ private:
     BankSelectPage *m_bankSelectPage = nullptr;
     PracticePage *m_practicePage = nullptr;
     KeyboardSetPage *m_keyboardSetPage = nullptr;
+    WebPane *m_wbMainPage = nullptr;
+    WebLinks *m_webLinks = nullptr;
+    TrayMenu *m_tray = nullptr;
+    SchoolLoginPage *m_schoolLogin = nullptr;
+    SchoolManagePage *m_schoolManage = nullptr;
+    QPointer<QWidget> m_examWindow;
+    QPointer<QWidget> m_trayDialog;
+    bool m_painted = false;
     QPointer<QWidget> m_simulation; // the simulation exam window while it is open
     EmpInfoPage *m_empInfoPage = nullptr;
     GradeQueryPage *m_gradeQueryPage = nullptr;

@@ -1,57 +1,86 @@
 // Start-up benchmark: process start to main window shown (offscreen), median of several
 // runs, and peak memory. Run from the build folder:  bin/bench_startup [runs]
-// Each run is a fresh process (this program re-started in "child" mode) doing what the
-// program does up to the first show of the main window.
+// Each run is a fresh process (bench_startup_window, which links what the program links)
+// doing what the program does up to the first show of the main window. It is measured twice:
+// with no server (the home page's lookup fails) and with a wendrilhub whose home page address
+// points at a local page; then the time until the web view has loaded that page is measured.
+#include "common/HubFixture.h"
 #include "core/AppContext.h"
-#include "core/MessageBox.h"
-#include "shell/TfrmMain.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
-// Milliseconds since this process was started by the kernel.
-double sinceProcessStart()
+// A web server of one page.
+class PageServer : public QTcpServer
 {
-    QFile stat(u"/proc/self/stat"_qs);
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = f.value(19).toDouble(); // field 22: starttime
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
-    return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
+public:
+    PageServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->readAll();
+                    const QByteArray html = "<html><body><h1>portal</h1></body></html>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                             "Content-Length: " +
+                             QByteArray::number(html.size()) + "\r\n\r\n" + html);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+};
+
+struct Runs
+{
+    QList<double> shown, web;
+    long peakShown = 0, peakWeb = 0;
+};
+
+// Runs the children; the page server needs this process's event loop while they run.
+bool measure(const QString &self, const QString &folder, bool web, int runs, Runs &out)
+{
+    for (int i = 0; i < runs; ++i) {
+        QProcess p;
+        p.start(QDir(QFileInfo(self).absolutePath()).filePath(u"bench_startup_window"_qs),
+                {folder, web ? u"web"_qs : u"plain"_qs});
+        p.waitForStarted();
+        while (p.state() != QProcess::NotRunning)
+            if (!p.waitForFinished(20)) QCoreApplication::processEvents();
+        const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+        const QList<QByteArray> shown = lines.value(0).split(' ');
+        const QList<QByteArray> loaded = lines.value(1).split(' ');
+        if (shown.size() != 2 || (web && loaded.size() != 2)) {
+            std::fprintf(stderr, "run %d failed\n", i);
+            return false;
+        }
+        out.shown << shown[0].toDouble();
+        out.peakShown = std::max(out.peakShown, shown[1].toLong());
+        if (web) {
+            out.web << loaded[0].toDouble();
+            out.peakWeb = std::max(out.peakWeb, loaded[1].toLong());
+        }
+    }
+    return true;
 }
 
-int child(int argc, char *argv[], const QString &folder)
+void report(const char *what, QList<double> ms, long peak)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MessageBox::setRecording(true);
-    AppContext ctx(folder);
-    if (!ctx.dmMain.DataModuleCreate())
-        return 1;
-    TfrmMain w(ctx);
-    w.showMaximized();
-    QTimer::singleShot(0, &app, [&] {
-        struct rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        std::printf("%.1f %ld\n", sinceProcessStart(), ru.ru_maxrss);
-        app.quit();
-    });
-    return app.exec();
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: median %.1f ms (min %.1f, max %.1f) over %lld runs; peak memory %.1f MiB\n",
+                what, ms[ms.size() / 2], ms.first(), ms.last(), static_cast<long long>(ms.size()),
+                peak / 1024.0);
 }
 
 } // namespace
@@ -59,27 +88,32 @@ int child(int argc, char *argv[], const QString &folder)
 int main(int argc, char *argv[])
 {
     const QString self = QString::fromLocal8Bit(argv[0]);
-    const QString folder = QFileInfo(self).absolutePath();
-    if (argc > 1 && qstrcmp(argv[1], "child") == 0)
-        return child(argc, argv, folder);
+    QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    QList<double> ms;
-    long peak = 0;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.start(self, {u"child"_qs});
-        p.waitForFinished(60000);
-        const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
-        if (out.size() != 2) {
-            std::fprintf(stderr, "run %d failed\n", i);
-            return 1;
-        }
-        ms << out[0].toDouble();
-        peak = std::max(peak, out[1].toLong());
+    // A copy of the installed database in a folder of its own, so the server setting written
+    // for the second measurement stays out of the installation.
+    QTemporaryDir folder;
+    const QString bin = QFileInfo(self).absolutePath();
+    if (!QFile::copy(QDir(bin).filePath(TdmMain::DatabaseFileName),
+                     folder.filePath(TdmMain::DatabaseFileName))) {
+        std::fprintf(stderr, "no %s beside the program\n", qPrintable(TdmMain::DatabaseFileName));
+        return 1;
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("start to main window shown: median %.1f ms (min %.1f, max %.1f) over %d runs; "
-                "peak memory %.1f MiB\n",
-                ms[ms.size() / 2], ms.first(), ms.last(), runs, peak / 1024.0);
+    Runs plain;
+    if (!measure(self, folder.path(), false, runs, plain)) return 1;
+    report("no server: start to main window shown", plain.shown, plain.peakShown);
+
+    HubFixture hub;
+    PageServer page;
+    hub.admin({u"set-url"_qs, u"WebSchoolURL"_qs,
+               QStringLiteral("http://127.0.0.1:%1/").arg(page.serverPort())});
+    if (!hub.start() || !hub.writeInstall(folder.path())) {
+        std::fprintf(stderr, "wendrilhub did not start\n");
+        return 1;
+    }
+    Runs web;
+    if (!measure(self, folder.path(), true, runs, web)) return 1;
+    report("with server: start to main window shown", web.shown, web.peakShown);
+    report("with server: start to home page loaded in the web view", web.web, web.peakWeb);
     return 0;
 }

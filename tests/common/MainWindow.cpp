@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "core/MessageBox.h"
+#include "school/WebLinks.h"
 #include "shell/MenuColumn.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,13 @@ void MainWindow::start()
     w->resize(1020, 760);
     w->show();
     QApplication::processEvents();
+    // The start-up lookups (after the first paint) have answered before the test goes on.
+    for (int i = 0; i < 100 && !w->webLinks()->started(); ++i)
+        QTest::qWait(10);
+    w->webLinks()->start(); // as the first paint does, had it not come yet
+    w->webLinks()->waitForWorkers();
+    QApplication::processEvents();
+    MessageBox::forgetShown(WebLinks::NoNetworkText); // no server in these tests
 }
 
 void MainWindow::close()

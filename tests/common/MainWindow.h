@@ -20,7 +20,8 @@ public:
 
     bool built() const { return m_built; }
     QString settingsPath() const { return dir.filePath(AppContext::SettingsFileName); }
-    // Starts a run: data module, main window shown (normal size 1020 x 760).
+    // Starts a run: data module, main window shown (normal size 1020 x 760), the start-up
+    // lookups answered (without a server the home page's "没有联网！", which is forgotten).
     void start();
     void close();
 

@@ -20,8 +20,14 @@
 #include "practice/PracticePage.h"
 #include "practice/SubListGrid.h"
 #include "practice/TheoryMenu.h"
+#include "school/CommandText.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
+#include "school/Remote.h"
+#include "school/SchoolLoginPage.h"
+#include "school/SchoolManagePage.h"
+#include "school/TfrmOpinionFeedback.h"
+#include "school/WebPane.h"
 #include "shell/HeaderPanel.h"
 #include "shell/KeyRowsPanel.h"
 #include "shell/KeyboardSetPage.h"
@@ -29,6 +35,7 @@
 #include "shell/SectionButton.h"
 #include "shell/TfrmKeyboardSet.h"
 #include "shell/TfrmMain.h"
+#include "shell/TrayMenu.h"
 #include "shell/UiFonts.h"
 #include "study/Favourites.h"
 #include "study/QuestionTools.h"
@@ -39,17 +46,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <QPainter>
@@ -173,6 +188,131 @@ void saveNow(QWidget *w, const QString &name)
 template <class T> T *child(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+// A local web server of one page, for the home page's web view.
+class PageServer : public QTcpServer
+{
+public:
+    PageServer()
+    {
+        const QByteArray html =
+            QStringLiteral(
+                "<html><head><meta charset='utf-8'></head><body "
+                "style='margin:0;font-family:sans-serif;"
+                "background:linear-gradient(#e8f2fd,#ffffff)'><div style='padding:30px 40px'>"
+                "<h1 style='color:#14569f'>文德驾考门户</h1><p style='font-size:18px'>"
+                "本周开放预约：科目一、科目四理论考试。请提前在驾校报名处确认考试时间。</p>"
+                "<ul style='font-size:16px;line-height:1.8'><li>新学员入学须知</li>"
+                "<li>模拟考试常见错题讲解</li><li>安全文明驾驶视频课程</li></ul></div></body></"
+                "html>")
+                .toUtf8();
+        connect(this, &QTcpServer::newConnection, this, [this, html] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s, html] {
+                    s->readAll();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                             "Connection: close\r\nContent-Length: " +
+                             QByteArray::number(html.size()) + "\r\n\r\n" + html);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+};
+
+// The web view, the school pages, feedback and the tray menu, over a real server.
+bool startServer(HubFixture *hub, PageServer *pages, const QString &dataFolder)
+{
+    {
+        const QString school = u"文德驾校"_qs;
+        hub->admin({u"add-school"_qs, u"--name"_qs, school, u"--area"_qs, u"2"_qs, u"--city"_qs,
+                    u"广州"_qs});
+        hub->admin({u"add-user"_qs, u"--login"_qs, u"wende"_qs, u"--school"_qs, school},
+                   "pass-word-2013\n");
+        hub->admin({u"set-url"_qs, u"WebSchoolURL"_qs, pages->url()});
+        if (!hub->start() || !hub->writeInstall(dataFolder)) {
+            std::fprintf(stderr, "wendrilhub did not start\n");
+            return false;
+        }
+        ChooseServer(IniFile(QDir(dataFolder).filePath(AppContext::InstallFileName)));
+        const char16_t *names[] = {u"张三", u"李四", u"王芳", u"赵强"};
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3 + i; ++k) {
+                TClientDataSet cds;
+                ExecRemote(
+                    cds,
+                    CommandText::build(u"proc_Insert_SchoolEmpGrade"_qs,
+                                       {QString(), QStringLiteral("44010119990101%1").arg(1230 + i),
+                                        QString::fromUtf16(names[i]), i % 2 ? u"女"_qs : u"男"_qs,
+                                        QStringLiteral("1380000000%1").arg(i), qint64(19 + i),
+                                        u"广州市天河区"_qs, QString(), school,
+                                        k % 2 ? u"科目四"_qs : u"科目一"_qs, qint64(1500 + k * 60),
+                                        qint64(88 + (k * 3 + i) % 13),
+                                        QDateTime::currentDateTime().addDays(-k).toString(
+                                            u"yyyy-MM-dd HH:mm:ss"_qs)}),
+                    u"Execute"_qs, false);
+            }
+    }
+    return true;
+}
+
+void renderWeb(const QString &dataFolder, QSize size)
+{
+    g_size = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    AppContext ctx(dataFolder);
+    ctx.dmMain.DataModuleCreate();
+    {
+        TfrmMain w(ctx);
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(size);
+        auto *web = w.findChild<WebPane *>(u"wbMainPage"_qs);
+        QSignalSpy loaded(web, &WebPane::loadFinished);
+        loaded.wait(30000);
+        settle(1500);
+        save(&w, u"home-web"_qs);
+
+        w.ShowSection(u"学员信息"_qs);
+        w.clickEntry(u"驾校后台"_qs);
+        w.schoolLoginPage()->edtSchoolUserName()->setText(u"wende"_qs);
+        w.schoolLoginPage()->edtSchoolUserPassword()->setText(u"pass-word-2013"_qs);
+        save(&w, u"school-login"_qs);
+        w.schoolLoginPage()->btnSchoolLoginClick();
+        w.schoolManagePage()->btnQueryGradeBClick();
+        save(&w, u"school-backend"_qs);
+
+        auto *feedback = new TfrmOpinionFeedback(ctx, &w);
+        feedback->edtTitle()->setText(u"错题本建议"_qs);
+        feedback->memContent()->setPlainText(u"希望错题练习能按章节筛选，方便考前复习。"_qs);
+        feedback->show();
+        save(feedback, u"feedback"_qs);
+        feedback->close();
+
+        // The tray menu as it hangs from the header's button (no tray offscreen).
+        w.ShowSection(u"首页"_qs);
+        settle(300);
+        QMenu *menu = w.trayMenu()->pmIcon();
+        QToolButton *button = w.trayMenu()->menuButton();
+        const QPoint at = button
+                              ? button->mapTo(&w, QPoint(button->width() - menu->sizeHint().width(),
+                                                         button->height()))
+                              : QPoint(w.width() - 200, 30);
+        menu->popup(w.mapToGlobal(at));
+        settle(200);
+        QImage shot = w.grab().toImage();
+        QPainter p(&shot);
+        p.drawPixmap(at, menu->grab());
+        p.end();
+        menu->hide();
+        const QString path = QDir(g_folder).filePath(u"tray-menu-"_qs + g_size + u".png"_qs);
+        shot.save(path);
+        g_written << path;
+        w.quitProgram();
+    }
+    ctx.dmMain.DataModuleDestroy();
 }
 
 // Runs action on the next modal window that opens (the caller then opens it and waits).
@@ -633,6 +773,13 @@ int main(int argc, char *argv[])
                 data.filePath(u"EmpPic/DefaultEmpPic.jpg"_qs));
     for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
         if (question.isEmpty()) render(data.path(), size);
+    if (question.isEmpty() && db.isEmpty()) {
+        HubFixture hub;
+        PageServer pages;
+        if (startServer(&hub, &pages, data.path()))
+            for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
+                renderWeb(data.path(), size);
+    }
     for (const QString &p : g_written)
         std::printf("%s\n", qPrintable(p));
     return 0;
