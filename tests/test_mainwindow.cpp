@@ -92,6 +92,21 @@ private Q_SLOTS:
         QCOMPARE(m.w->pcMenu()->currentWidget()->objectName(), u"tsMenu3"_qs);
         QCOMPARE(m.w->menuColumn(3)->selected()->objectName(), u"tb3c"_qs); // " 驾校首页"
         QVERIFY(!m.find<QWidget>(u"pnlLeft"_qs)->isHidden());
+        // No home page of its own: the home picture, and no box at every start.
+        QCOMPARE(m.currentPage(), u"tsMainPage"_qs);
+        QVERIFY(MessageBox::takeShownTexts().isEmpty());
+    }
+
+    void schoolHomePageNeedsASchool()
+    {
+        MainWindow m;
+        m.start();
+        m.w->ShowSection(u"学员信息"_qs);
+        const QString before = m.currentPage();
+        MessageBox::takeShownTexts();
+        QVERIFY(m.w->clickEntry(u"驾校首页"_qs));
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"请在个人信息中设置所属驾校！"_qs});
+        QCOMPARE(m.currentPage(), before);
     }
 
     void choicesAreStoredAndAppliedAtTheNextStart()

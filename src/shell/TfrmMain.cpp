@@ -25,13 +25,13 @@
 #include "practice/PracticePage.h"
 #include "practice/QuestionPanel.h"
 #include "practice/TheoryMenu.h"
+#include "school/EmpInfoPage.h"
+#include "school/GradeQueryPage.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"
 #include "school/TfrmOpinionFeedback.h"
 #include "school/WebLinks.h"
 #include "school/WebPane.h"
-#include "school/EmpInfoPage.h"
-#include "school/GradeQueryPage.h"
 #include "study/StudyPages.h"
 
 #include <QApplication>
@@ -299,6 +299,17 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     setMenuAction(QStringLiteral("tb3b"), [this] {
         showPage(page(QStringLiteral("tsGradeQuery")));
         m_gradeQueryPage->postRefresh();
+    });
+    setMenuGuard(QStringLiteral("tb3c"), [this] {
+        if (!m_context.DriverInfo.SchoolName.isEmpty()) return true;
+        MessageBox::information(QStringLiteral("请在个人信息中设置所属驾校！"), this);
+        return false;
+    });
+    setMenuAction(QStringLiteral("tb3c"), [this] {
+        showPage(page(QStringLiteral("tsMainPage")));
+        // A school without a home page of its own keeps the home picture.
+        const QString &address = m_context.DriverInfo.SchoolURL;
+        ShowWebPage(!address.trimmed().isEmpty(), address);
     });
     // Closing waits for work the program must not quit under (a grade upload).
     connect(&m_context, &AppContext::idle, this, [this] {
