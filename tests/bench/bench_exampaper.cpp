@@ -3,6 +3,7 @@
 // Run from the build folder:  bin/bench_exampaper [--db FILE]
 // (--db: a copy of that database instead, for the learner's default bank: car, subject one.)
 #include "BankCompiler.h"
+#include "BenchTiming.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "exams/ExamPaper.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 bool makeBank(const QString &dir, int total)
 {
     const QDir shipped(QStringLiteral(WENDRIL_SOURCE_DIR "/data/bank"));
@@ -43,17 +38,25 @@ bool makeBank(const QString &dir, int total)
         const bool multi = id >= 300 && id < 400;
         for (int n = 1; n <= perChapter; ++n) {
             const int kind = n % 20;
-            const QString form = kind < 8 ? u"judge"_qs : (multi && kind >= 17) ? u"multi"_qs : u"single"_qs;
-            QJsonObject q{{u"id"_qs, id * 10000 + n},
-                          {u"chapter"_qs, id},
-                          {u"form"_qs, form},
-                          {u"stem"_qs, QStringLiteral("第%1章第%2题：驾驶机动车遇到这种情况应当怎样处理？").arg(id).arg(n)},
-                          {u"answer"_qs, form == u"judge" ? u"对"_qs : form == u"multi" ? u"ABD"_qs : u"C"_qs},
-                          {u"explain"_qs, QStringLiteral("第%1题的分析，依据：安全驾驶常识。").arg(n)},
-                          {u"difficulty"_qs, 2},
-                          {u"topic"_qs, 1}};
+            const QString form = kind < 8                ? u"judge"_qs
+                                 : (multi && kind >= 17) ? u"multi"_qs
+                                                         : u"single"_qs;
+            QJsonObject q{
+                {u"id"_qs, id * 10000 + n},
+                {u"chapter"_qs, id},
+                {u"form"_qs, form},
+                {u"stem"_qs, QStringLiteral("第%1章第%2题：驾驶机动车遇到这种情况应当怎样处理？")
+                                 .arg(id)
+                                 .arg(n)},
+                {u"answer"_qs, form == u"judge"   ? u"对"_qs
+                               : form == u"multi" ? u"ABD"_qs
+                                                  : u"C"_qs},
+                {u"explain"_qs, QStringLiteral("第%1题的分析，依据：安全驾驶常识。").arg(n)},
+                {u"difficulty"_qs, 2},
+                {u"topic"_qs, 1}};
             if (form != u"judge")
-                q[u"options"_qs] = QJsonArray{u"减速慢行"_qs, u"鸣喇叭催促"_qs, u"停车让行"_qs, u"加速通过"_qs};
+                q[u"options"_qs] =
+                    QJsonArray{u"减速慢行"_qs, u"鸣喇叭催促"_qs, u"停车让行"_qs, u"加速通过"_qs};
             qs.append(q);
         }
     }

@@ -2,6 +2,7 @@
 // page built (four counting queries and the groups) over a generated bank of 5,000 questions,
 // and a page of the 12-slot sign grid filled from the packs. Medians over the runs.
 // Run from the build folder:  bin/bench_learningpages [runs]
+#include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -44,21 +45,6 @@ void bigChapter(FixtureBank::Files &f)
         qs.append(q);
     }
     f.questions[u"questions"_qs] = qs;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-double timed(const std::function<void()> &action)
-{
-    QElapsedTimer t;
-    t.start();
-    action();
-    QApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace

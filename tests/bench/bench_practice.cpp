@@ -4,6 +4,7 @@
 // question. Run from the build folder:  bin/bench_practice [runs] [--db FILE]
 // (--db: a copy of that database instead, in the bank of the learner's defaults, car and
 // subject one.)
+#include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -53,22 +54,7 @@ void bigChapter(FixtureBank::Files &f)
     f.questions[u"questions"_qs] = qs;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 // Milliseconds of one run of the action, the events it posts (repaints) included.
-double timed(const std::function<void()> &action)
-{
-    QElapsedTimer t;
-    t.start();
-    action();
-    QApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -3,6 +3,7 @@
 // Medians of: the sign-in until question 1 is shown (the paper recorded in the rotation, the
 // clock started), and a move to the next question (picture loaded, list recoloured).
 // Run from the build folder:  bin/bench_simulation [runs]
+#include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
@@ -76,22 +77,7 @@ void hundredQuestionPapers(FixtureBank::Files &f)
     f.quotas[u"paperSize"_qs] = sizes;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
 // Milliseconds of one run of the action, the events it posts (repaints) included.
-double timed(const std::function<void()> &action)
-{
-    QElapsedTimer t;
-    t.start();
-    action();
-    QApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

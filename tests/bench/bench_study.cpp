@@ -3,6 +3,7 @@
 // the time to build the search index on first use, and the median time of a search.
 // Run from the build folder:  bin/bench_study
 #include "BankCompiler.h"
+#include "BenchTiming.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
@@ -24,12 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 const char *const Phrases[] = {
     "饮酒后驾驶机动车", "在高速公路上倒车", "遇到行人横过道路", "夜间会车时",   "雨天路面湿滑",
