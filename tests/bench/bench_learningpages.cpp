@@ -2,6 +2,7 @@
 // page built (four counting queries and the groups) over a generated bank of 5,000 questions,
 // and a page of the 12-slot sign grid filled from the packs. Medians over the runs.
 // Run from the build folder:  bin/bench_learningpages [runs]
+#include "BenchBank.h"
 #include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
@@ -24,29 +25,6 @@ namespace {
 
 constexpr int Questions = 5000;
 
-// 5,000 questions of chapter 101, the forms, difficulties and answers mixed; a tenth surplus.
-void bigChapter(FixtureBank::Files &f)
-{
-    QJsonArray qs;
-    for (const QJsonValue &v : f.questions[u"questions"_qs].toArray())
-        if (v.toObject()[u"chapter"_qs].toInt() != 101) qs.append(v);
-    for (int i = 1; i <= Questions; ++i) {
-        const int form = i % 10 < 5 ? 0 : i % 10 < 9 ? 1 : 2;
-        QJsonObject q = FixtureBank::question(1010000 + i, 101,
-                                              form == 0   ? u"judge"_qs
-                                              : form == 1 ? u"single"_qs
-                                                          : u"multi"_qs,
-                                              form == 0   ? (i % 3 ? u"对"_qs : u"错"_qs)
-                                              : form == 1 ? QString(QChar(u'A' + i % 4))
-                                                          : u"ABD"_qs);
-        q[u"difficulty"_qs] = 1 + i % 3;
-        q[u"topic"_qs] = 1 + i % 2;
-        if (i % 10 == 7) q[u"surplus"_qs] = true;
-        qs.append(q);
-    }
-    f.questions[u"questions"_qs] = qs;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -58,7 +36,9 @@ int main(int argc, char *argv[])
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     QTemporaryDir dir;
     QString errors;
-    if (!FixtureBank::build(dir.path(), bigChapter, &errors) ||
+    if (!FixtureBank::build(
+            dir.path(), [](FixtureBank::Files &f) { replaceChapter101(f, Questions, true); },
+            &errors) ||
         !FixtureBank::addCatalogue(dir.path(), &errors)) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;

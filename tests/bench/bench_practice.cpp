@@ -4,6 +4,7 @@
 // question. Run from the build folder:  bin/bench_practice [runs] [--db FILE]
 // (--db: a copy of that database instead, in the bank of the learner's defaults, car and
 // subject one.)
+#include "BenchBank.h"
 #include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
@@ -28,33 +29,6 @@ namespace {
 
 constexpr int Questions = 5000;
 
-// 5,000 questions of chapter 101 (the car bank of subject one), the three forms mixed.
-void bigChapter(FixtureBank::Files &f)
-{
-    QJsonArray qs;
-    for (const QJsonValue &v : f.questions[u"questions"_qs].toArray())
-        if (v.toObject()[u"chapter"_qs].toInt() != 101) qs.append(v);
-    for (int i = 1; i <= Questions; ++i) {
-        const int form = i % 10 < 5 ? 0 : i % 10 < 9 ? 1 : 2;
-        QJsonObject q = FixtureBank::question(1010000 + i, 101,
-                                              form == 0   ? u"judge"_qs
-                                              : form == 1 ? u"single"_qs
-                                                          : u"multi"_qs,
-                                              form == 0   ? (i % 2 ? u"对"_qs : u"错"_qs)
-                                              : form == 1 ? QString(QChar(u'A' + i % 4))
-                                                          : u"ABD"_qs);
-        q[u"stem"_qs] = QStringLiteral("第%1题：驾驶机动车在道路上行驶，遇前方路口交通阻塞时，"
-                                       "应当依次停在路口以外等候，不得进入路口，这样做对吗？")
-                            .arg(i);
-        q[u"explain"_qs] = QStringLiteral("试题%1：前方路口堵塞时进入路口会造成路口锁死，"
-                                          "应当依次在路口外等候。依据：道路交通安全法第四十五条。")
-                               .arg(i);
-        qs.append(q);
-    }
-    f.questions[u"questions"_qs] = qs;
-}
-
-// Milliseconds of one run of the action, the events it posts (repaints) included.
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,7 +54,10 @@ int main(int argc, char *argv[])
             return 1;
         }
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    } else if (!FixtureBank::build(dir.path(), bigChapter, &errors)) {
+    } else if (!FixtureBank::build(
+                   dir.path(),
+                   [](FixtureBank::Files &f) { replaceChapter101(f, Questions, false); },
+                   &errors)) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;
     }

@@ -77,7 +77,6 @@ void hundredQuestionPapers(FixtureBank::Files &f)
     f.quotas[u"paperSize"_qs] = sizes;
 }
 
-// Milliseconds of one run of the action, the events it posts (repaints) included.
 } // namespace
 
 int main(int argc, char *argv[])
