@@ -479,8 +479,7 @@ private Q_SLOTS:
         Favourites::add(ctx->dmMain, 1010006);
         ctx->practice.CurrentMode = QuestionSet::MockExamMode;
         QVERIFY(ExamPaper::SaveGrade(*ctx, 95, u"30:00"_qs));
-        ctx->settings().writeString(StudyTransfer::LearnerKeySection, u"110101200001011234"_qs,
-                                    u"k-1"_qs);
+        ctx->settings().writeString(LearnerKeySection, u"110101200001011234"_qs, u"k-1"_qs);
         const QString file = m_dir->filePath(u"study.json"_qs);
         QString error;
         QVERIFY2(StudyTransfer::exportTo(*ctx, file, &error), qPrintable(error));
@@ -492,8 +491,7 @@ private Q_SLOTS:
         auto fresh = open(other.path());
         // Something there already: inspect says what would be replaced, and changes nothing.
         Favourites::add(fresh->dmMain, 1010001);
-        fresh->settings().writeString(StudyTransfer::LearnerKeySection, u"110101200001011234"_qs,
-                                      u"other"_qs);
+        fresh->settings().writeString(LearnerKeySection, u"110101200001011234"_qs, u"other"_qs);
         const std::optional<StudyTransfer::Plan> plan =
             StudyTransfer::inspect(*fresh, file, &error);
         QVERIFY2(plan, qPrintable(error));
@@ -514,8 +512,7 @@ private Q_SLOTS:
         QCOMPARE(Favourites::ids(fresh->dmMain), QList<int>{1010006});
         QVERIFY(inBook(*fresh, 1010002));
         QCOMPARE(ReviewSchedule::dueDay(fresh->dmMain, 1010002), m_day0.addDays(1));
-        QCOMPARE(fresh->settings().readString(StudyTransfer::LearnerKeySection,
-                                              u"110101200001011234"_qs),
+        QCOMPARE(fresh->settings().readString(LearnerKeySection, u"110101200001011234"_qs),
                  u"k-1"_qs);
         const StudyProgress::Progress a = StudyProgress::load(ctx->dmMain, ctx->DriverInfo);
         const StudyProgress::Progress b = StudyProgress::load(fresh->dmMain, fresh->DriverInfo);

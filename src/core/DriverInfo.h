@@ -58,6 +58,10 @@ private:
 
 class IniFile;
 
+// Section of the settings file holding the learner keys the server issued, one per identity
+// number.
+inline const QString LearnerKeySection = QStringLiteral("LearnerKey");
+
 // Reads every field from section "DriverInfo" with the defaults of a first run.
 TDriverInfo readDriverInfoFrom(const IniFile &ini);
 

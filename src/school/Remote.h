@@ -2,6 +2,7 @@
 
 #include "TClientDataSet.h"
 #include "TSocketConnection.h"
+#include "core/DriverInfo.h"
 
 #include <QString>
 
@@ -38,8 +39,6 @@ inline const QString DefaultServerAddress = QStringLiteral("127.0.0.1");
 // learner keys are kept in the settings file beside the installation file (Configure.ini).
 void ChooseServer(const IniFile &installation);
 
-// Learner keys, one per identity number, in section [LearnerKey] of the settings file.
-inline const QString LearnerKeySection = QStringLiteral("LearnerKey");
 QString LearnerKeyFor(const QString &identityNumber);
 std::array<TServerInfo, 3> Servers();
 TServerInfo CurrentServer();

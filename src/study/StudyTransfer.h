@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DriverInfo.h"
 #include <QJsonObject>
 #include <QString>
 
@@ -19,8 +20,6 @@ namespace StudyTransfer {
 
 inline const QString Format = QStringLiteral("Wendril study record");
 inline constexpr int Version = 1;
-// Section of the settings file that keeps a learner key per identity number.
-inline const QString LearnerKeySection = QStringLiteral("LearnerKey");
 
 inline const QString DamagedText = QStringLiteral("文件已损坏或不是学习记录文件，无法导入。");
 inline const QString OtherBankText = QStringLiteral("该文件属于其他题库，不能导入到当前题库。");
