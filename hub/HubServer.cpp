@@ -3,6 +3,7 @@
 #include "Certificate.h"
 #include "HubStore.h"
 #include "Procedures.h"
+#include "school/TlsContext.h"
 #include "school/Wire.h"
 
 #include <QFile>
@@ -143,9 +144,11 @@ bool HubServer::listen(QString *error)
         m_tls.setPrivateKey(m_key);
         m_tls.setProtocol(QSsl::TlsV1_2OrLater);
         m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        // Each socket has an OpenSSL context of its own, so a ticket could never be taken
-        // back: none is issued.
-        m_tls.setSslOption(QSsl::SslOptionDisableSessionTickets, true);
+        // All connections share one OpenSSL context (m_tlsContext), so a session ticket issued
+        // on one connection resumes the session on the next. The server keeps no session of
+        // its own in that context: that is for clients.
+        m_tls.setSslOption(QSsl::SslOptionDisableSessionTickets, false);
+        m_tls.setSslOption(QSsl::SslOptionDisableSessionSharing, true);
     }
     for (quint16 port : std::as_const(m_settings.ports)) {
         auto *server = new Listener(this);
@@ -231,7 +234,9 @@ void HubServer::accept(QTcpServer *server)
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!m_settings.plain()) {
             socket->setSslConfiguration(m_tls);
+            m_tlsContext.lend(socket);
             socket->startServerEncryption();
+            m_tlsContext.keep(socket);
         }
         readRequest(id);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HubSettings.h"
+#include "school/TlsContext.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -51,6 +52,7 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     QSslConfiguration m_tls;
+    TlsContext m_tlsContext;
     QList<QTcpServer *> m_servers;
     std::map<quint64, Connection *> m_connections; // oldest first
     QHash<QString, int> m_perAddress;

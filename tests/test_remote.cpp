@@ -9,6 +9,7 @@
 #include "core/TdmMain.h"
 #include "school/CommandText.h"
 #include "school/Remote.h"
+#include "school/TSocketConnection.h"
 
 #include <QDate>
 #include <QDir>
@@ -832,6 +833,34 @@ private Q_SLOTS:
         } else {
             QVERIFY(shownTexts().size() == 1);
         }
+    }
+
+    // Calls after the first resume its TLS session instead of a full handshake, and the
+    // resumed connection still answers only when the pin matches.
+    void laterCallsResumeTheSession()
+    {
+        auto connect = [this](const QString &pin, bool *resumed) {
+            TSocketConnection c;
+            c.Address = u"127.0.0.1"_qs;
+            c.Port = hub.ports().at(0);
+            c.ServerName = Wire::ServerName;
+            c.ServerGUID = Wire::DefaultServerGUID;
+            c.CertificatePin = pin;
+            if (!c.setConnected(true)) return false;
+            *resumed = c.resumedSession();
+            QString why;
+            const auto reply = c.call(u"dspClient1"_qs, Wire::ModeOpen,
+                                      u"exec proc_Select_ExeVersion "_qs, &why);
+            return reply && reply->error.isEmpty();
+        };
+        const QString pin = Certificate::fingerprint(hub.certificatePath());
+        bool resumed = true;
+        QVERIFY(connect(pin, &resumed));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(connect(pin, &resumed));
+            QVERIFY2(resumed, qPrintable(QString::number(i)));
+        }
+        QVERIFY(!connect(QString(64, u'1'), &resumed));
     }
 
     // What passes on the network reveals neither passwords, tokens nor learners' details.

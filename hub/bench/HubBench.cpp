@@ -2,7 +2,8 @@
 // PostgreSQL, over plain loopback and over TLS (one connection per call, as the trainer makes
 // them); normal calls while logins flood in; server memory under oversized frames; the
 // school's whole-year grade query. Run by hand, on PostgreSQL inside a throwaway cluster:
-//   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run]
+//   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run] [parts]
+// parts is a comma-separated choice of plain, tls, flood, year, memory (all by default).
 // Without WENDRIL_HUB_TEST_PG only SQLite is measured.
 #include "Certificate.h"
 #include "HubStore.h"
@@ -465,6 +466,14 @@ void yearQuery(const Deployment &d, const QString &session, const char *label, i
                 percentile(ns, 0.5), percentile(ns, 0.99));
 }
 
+QStringList parts;
+bool yearQueries(const QString &store, const QString &dir, const QString &password);
+
+bool wanted(const QString &part)
+{
+    return parts.contains(part);
+}
+
 // Everything on one store.
 bool measure(const char *name, const QString &store, const QString &dir, int processes,
              double seconds)
@@ -477,6 +486,7 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
                 double(seeding.elapsed()) / 1000);
     Deployment d;
     for (bool tls : {false, true}) {
+        if (!wanted(tls ? u"tls"_qs : u"plain"_qs)) continue;
         if (!d.start(store, dir, processes, tls)) {
             std::fprintf(stderr, "wendrilhub did not start\n");
             return false;
@@ -494,10 +504,24 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
     d.stop();
 
     // One process for the rest, plain.
-    if (!d.start(store, dir, 1, false)) return false;
-    const QString session = login(d, password);
-    loginFlood(d, session, seconds);
-    d.stop();
+    if (wanted(u"flood"_qs)) {
+        if (!d.start(store, dir, 1, false)) return false;
+        loginFlood(d, login(d, password), seconds);
+        d.stop();
+    }
+    if (wanted(u"year"_qs) && !yearQueries(store, dir, password)) return false;
+    if (wanted(u"memory"_qs)) {
+        if (!d.start(store, dir, 1, false)) return false;
+        oversizedFrames(d);
+        d.stop();
+    }
+    return true;
+}
+
+// The school's grade list, whole year and shorter, over twice the grades.
+bool yearQueries(const QString &store, const QString &dir, const QString &password)
+{
+    Deployment d;
     if (!seed(store, password, 50000, 50000)) return false;
     if (!d.start(store, dir, 1, false)) return false;
     const QString again = login(d, password);
@@ -523,9 +547,6 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
                     percentile(ns, 0.5));
     }
     d.stop();
-    if (!d.start(store, dir, 1, false)) return false;
-    oversizedFrames(d);
-    d.stop();
     return true;
 }
 
@@ -535,6 +556,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
+    parts = (argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"plain,tls,flood,year,memory"_qs)
+                .split(u',');
     std::printf("wendrilhub_bench: %d cores, %.1f s per run\n", QThread::idealThreadCount(),
                 seconds);
     {

@@ -1,10 +1,26 @@
 #include "TSocketConnection.h"
 
+#include "TlsContext.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QSslSocket>
+
+#include <map>
+
+namespace {
+
+// The latest session ticket of each server this thread called, so that the next call resumes
+// that session instead of making a full handshake.
+QByteArray &sessionTicket(const QString &endpoint)
+{
+    thread_local std::map<QString, QByteArray> tickets;
+    return tickets[endpoint];
+}
+
+} // namespace
 
 TSocketConnection::TSocketConnection() = default;
 TSocketConnection::~TSocketConnection()
@@ -63,6 +79,9 @@ bool TSocketConnection::setConnected(bool connected)
     tls.setCaCertificates({}); // not consulted; loading them would cost every handshake
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
+    m_endpoint = Address + u' ' + QString::number(Port) + u' ' + QString::fromLatin1(pin.toHex());
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    tls.setSessionTicket(sessionTicket(m_endpoint));
     m_socket->setSslConfiguration(tls);
     // Without Nagle's delay: the handshake's small writes must not wait for delayed ACKs.
     QDeadlineTimer deadline(ConnectTimeout);
@@ -75,11 +94,17 @@ bool TSocketConnection::setConnected(bool connected)
     m_socket->startClientEncryption();
     if (!m_socket->waitForEncrypted(int(deadline.remainingTime())) ||
         m_socket->peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
+        sessionTicket(m_endpoint).clear();
         m_socket->abort();
         m_socket.reset();
         return false;
     }
     return true;
+}
+
+bool TSocketConnection::resumedSession() const
+{
+    return connected() && !Plain && TlsContext::resumed(m_socket.get());
 }
 
 bool TSocketConnection::connected() const
@@ -121,6 +146,11 @@ std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, cons
                                               : QStringLiteral("connection closed"));
     }
     if (reader.failed()) return fail(QStringLiteral("malformed reply frame"));
+    // With TLS 1.3 the ticket for the next call arrives after the handshake, by now.
+    if (!Plain) {
+        const QByteArray ticket = m_socket->sslConfiguration().sessionTicket();
+        if (!ticket.isEmpty()) sessionTicket(m_endpoint) = ticket;
+    }
     QString why;
     auto reply = Wire::decodeReply(reader.payload(), &why);
     if (!reply) return fail(QStringLiteral("malformed reply: ") + why);

@@ -39,6 +39,8 @@ public:
     // also when the server's certificate does not match the pin or nothing is pinned.
     bool setConnected(bool connected);
     bool connected() const;
+    // True when the open TLS connection resumed an earlier session (no full handshake).
+    bool resumedSession() const;
 
     // Sends one request on the open connection and waits up to ReplyTimeout for the reply.
     std::optional<Wire::Reply> call(const QString &provider, const QString &mode,
@@ -46,4 +48,5 @@ public:
 
 private:
     std::unique_ptr<QSslSocket> m_socket;
+    QString m_endpoint; // address, port and pin: whose session ticket to use
 };
