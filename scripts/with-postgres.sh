@@ -17,6 +17,12 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/wendril-pg.XXXXXX")
 as=""
 if [ "$(id -u)" -eq 0 ]; then
     chown postgres "$dir"
+    # The cluster's user must reach the folder: a TMPDIR private to root is of no use.
+    if ! runuser -u postgres -- test -w "$dir"; then
+        rm -rf "$dir"
+        dir=$(mktemp -d /tmp/wendril-pg.XXXXXX)
+        chown postgres "$dir"
+    fi
     as="runuser -u postgres --"
 fi
 

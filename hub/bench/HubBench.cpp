@@ -2,8 +2,9 @@
 // PostgreSQL, over plain loopback and over TLS (one connection per call, as the trainer makes
 // them); normal calls while logins flood in; server memory under oversized frames; the
 // school's whole-year grade query. Run by hand, on PostgreSQL inside a throwaway cluster:
-//   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run] [parts]
-// parts is a comma-separated choice of plain, tls, flood, year, memory (all by default).
+//   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run] [parts] [callers]
+// parts is a comma-separated choice of plain, tls, flood, year, memory (all by default);
+// callers the numbers of callers of the mix (1,16,64,256 by default).
 // Without WENDRIL_HUB_TEST_PG only SQLite is measured.
 #include "Certificate.h"
 #include "HubStore.h"
@@ -32,6 +33,9 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,7 +158,32 @@ struct Deployment
     }
 
     qint64 pid(int i = 0) const { return servers.at(size_t(i))->processId(); }
+
+    // CPU time used so far by the server processes, in seconds.
+    double cpuSeconds() const
+    {
+        double total = 0;
+        for (const auto &p : servers) {
+            QFile f(QStringLiteral("/proc/%1/stat").arg(p->processId()));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray stat = f.readAll();
+            // Fields after the command's closing parenthesis; utime and stime are 14 and 15.
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            total += double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+                     double(sysconf(_SC_CLK_TCK));
+        }
+        return total;
+    }
 };
+
+// CPU time used so far by this process (the callers), in seconds.
+double ownCpuSeconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
 
 // One call on a connection of its own, as ExecRemote makes it, to the given endpoint.
 struct Caller
@@ -201,6 +230,7 @@ struct RunResult
     int failures = 0;
     size_t calls = 0;
     QString firstError;
+    double serverCpuMs = 0, callerCpuMs = 0; // per call
 };
 
 RunResult summarise(std::vector<std::vector<qint64>> &perThread, double elapsed, int failures,
@@ -291,6 +321,7 @@ RunResult mix(const Deployment &d, const QString &session, int callers, double s
     }
     while (ready.load() < callers)
         QThread::msleep(5);
+    const double serverCpu = d.cpuSeconds(), callerCpu = ownCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     go = true;
@@ -298,7 +329,12 @@ RunResult mix(const Deployment &d, const QString &session, int callers, double s
         t->wait();
         delete t;
     }
-    return summarise(perThread, double(wall.nsecsElapsed()) / 1e9, failures.load(), firstError);
+    RunResult r =
+        summarise(perThread, double(wall.nsecsElapsed()) / 1e9, failures.load(), firstError);
+    const double calls = double(qMax<size_t>(1, r.calls));
+    r.serverCpuMs = (d.cpuSeconds() - serverCpu) * 1000 / calls;
+    r.callerCpuMs = (ownCpuSeconds() - callerCpu) * 1000 / calls;
+    return r;
 }
 
 void printRun(const char *label, int callers, const RunResult &r)
@@ -307,6 +343,9 @@ void printRun(const char *label, int callers, const RunResult &r)
                 "%d failed%s%s)\n",
                 label, callers, r.callsPerSecond, r.p50, r.p99, r.calls, r.failures,
                 r.firstError.isEmpty() ? "" : ": ", qPrintable(r.firstError));
+    if (r.serverCpuMs > 0 || r.callerCpuMs > 0)
+        std::printf("  %-28s CPU per call: server %.2f ms, callers %.2f ms\n", "", r.serverCpuMs,
+                    r.callerCpuMs);
     std::fflush(stdout);
 }
 
@@ -467,6 +506,7 @@ void yearQuery(const Deployment &d, const QString &session, const char *label, i
 }
 
 QStringList parts;
+QList<int> callerCounts{1, 16, 64, 256};
 bool yearQueries(const QString &store, const QString &dir, const QString &password);
 
 bool wanted(const QString &part)
@@ -497,7 +537,7 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
             return false;
         }
         mix(d, session, 8, 1.0); // warm-up
-        for (int callers : {1, 16, 64, 256})
+        for (int callers : callerCounts)
             printRun(tls ? "mix, TLS, one conn. per call" : "mix, plain loopback", callers,
                      mix(d, session, callers, seconds));
     }
@@ -558,6 +598,11 @@ int main(int argc, char *argv[])
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
     parts = (argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"plain,tls,flood,year,memory"_qs)
                 .split(u',');
+    if (argc > 3) {
+        callerCounts.clear();
+        for (const QString &n : QString::fromLocal8Bit(argv[3]).split(u','))
+            callerCounts.append(qMax(1, n.toInt()));
+    }
     std::printf("wendrilhub_bench: %d cores, %.1f s per run\n", QThread::idealThreadCount(),
                 seconds);
     {
