@@ -106,7 +106,7 @@ bool HubSql::open(const QString &store, QString *error)
 {
     if (!isPostgreSQL(store)) {
         m_kind = Kind::SQLite;
-        if (m_sqlite.open(store, true)) return true;
+        if (m_sqlite.open(store, true, Database::Threads::One)) return true;
         if (error) *error = m_sqlite.lastError();
         return false;
     }

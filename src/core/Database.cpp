@@ -66,7 +66,7 @@ QVariant column(sqlite3_stmt *stmt, int i)
 
 Database::~Database() { close(); }
 
-bool Database::open(const QString &path, bool create)
+bool Database::open(const QString &path, bool create, Threads threads)
 {
     close();
     m_path = path;
@@ -76,7 +76,10 @@ bool Database::open(const QString &path, bool create)
     }
     sqlite3 *db = nullptr;
     const QByteArray name = path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE |
+                                                   (threads == Threads::One
+                                                        ? SQLITE_OPEN_NOMUTEX
+                                                        : SQLITE_OPEN_FULLMUTEX) |
                                                    (create ? SQLITE_OPEN_CREATE : 0),
                         nullptr) != SQLITE_OK) {
         m_lastError = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
@@ -98,6 +101,12 @@ bool Database::open(const QString &path, bool create)
 
 void Database::close()
 {
+    {
+        QMutexLocker lock(&m_statementsLock);
+        for (sqlite3_stmt *stmt : std::as_const(m_statements))
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+    }
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -111,20 +120,15 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
         query.m_error = m_lastError = QStringLiteral("not connected");
         return false;
     }
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, &tail) !=
-            SQLITE_OK ||
-        !stmt) {
+    sqlite3_stmt *stmt = prepare(sql);
+    if (!stmt) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
         return false;
     }
     for (qsizetype i = 0; i < params.size(); ++i) {
         if (!bind(stmt, static_cast<int>(i) + 1, params.at(i))) {
             query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
+            release(sql, stmt);
             return false;
         }
     }
@@ -145,14 +149,46 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
     }
     if (rc != SQLITE_DONE) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
+        release(sql, stmt);
         return false;
     }
     query.m_changed = sqlite3_changes64(m_db);
-    sqlite3_finalize(stmt);
+    release(sql, stmt);
     query.setRows(std::move(names), std::move(rows));
     query.m_open = keepRows;
     return true;
+}
+
+// A kept statement of that text, or a freshly prepared one. While in use it is out of the
+// cache, so that two threads never share one.
+sqlite3_stmt *Database::prepare(const QString &sql)
+{
+    {
+        QMutexLocker lock(&m_statementsLock);
+        if (sqlite3_stmt *kept = m_statements.take(sql)) return kept;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), static_cast<int>(text.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+// Resets the statement and keeps it for the next run of its text.
+void Database::release(const QString &sql, sqlite3_stmt *stmt)
+{
+    constexpr qsizetype MaxKept = 128;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    QMutexLocker lock(&m_statementsLock);
+    if (m_statements.size() >= MaxKept || m_statements.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_statements.insert(sql, stmt);
 }
 
 bool Database::runScript(const QString &sql)

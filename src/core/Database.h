@@ -1,22 +1,29 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVariantList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class Query;
 
-// One SQLite connection. The file must exist: opening never creates a database.
+// One SQLite connection. The file must exist: opening never creates a database. Statements
+// are prepared once and kept for the next run of the same text.
 class Database
 {
 public:
+    // Whether several threads may call the connection at once (SQLite then locks each call).
+    enum class Threads { Several, One };
+
     Database() = default;
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // With create set, a missing file becomes a new empty database.
-    bool open(const QString &path, bool create = false);
+    bool open(const QString &path, bool create = false, Threads threads = Threads::Several);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -30,7 +37,12 @@ public:
     bool transaction(const char *what); // "BEGIN", "COMMIT", "ROLLBACK"
 
 private:
+    sqlite3_stmt *prepare(const QString &sql);
+    void release(const QString &sql, sqlite3_stmt *stmt);
+
     sqlite3 *m_db = nullptr;
+    QMutex m_statementsLock;
+    QHash<QString, sqlite3_stmt *> m_statements; // prepared, not in use
     QString m_path;
     QString m_lastError;
 };
