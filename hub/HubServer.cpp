@@ -60,28 +60,31 @@ Wire::Reply answer(const Wire::Request &request, const QString &address,
     return Procedures::execute(*store, policy, request, address);
 }
 
-// Hands out QSslSocket for every connection, so TLS and plain share the rest of the path.
+// Hands out a QSslSocket for every connection when serving TLS, a QTcpSocket otherwise.
 class Listener : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    Listener(bool tls, QObject *parent) : QTcpServer(parent), m_tls(tls) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto *socket = new QSslSocket(this);
+        QTcpSocket *socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
         if (socket->setSocketDescriptor(descriptor))
             addPendingConnection(socket);
         else
             delete socket;
     }
+
+private:
+    bool m_tls;
 };
 
 } // namespace
 
 struct HubServer::Connection
 {
-    QSslSocket *socket = nullptr;
+    QTcpSocket *socket = nullptr;
     QTimer *deadline = nullptr;
     QString address;
     Wire::FrameReader reader{Procedures::largestRequest()};
@@ -151,7 +154,7 @@ bool HubServer::listen(QString *error)
         m_tls.setSslOption(QSsl::SslOptionDisableSessionSharing, true);
     }
     for (quint16 port : std::as_const(m_settings.ports)) {
-        auto *server = new Listener(this);
+        auto *server = new Listener(!m_settings.plain(), this);
         server->setListenBacklogSize(1024);
         if (!server->listen(address, port)) {
             *error = QStringLiteral("cannot listen on %1 port %2: %3")
@@ -200,7 +203,7 @@ bool HubServer::makeRoom(const QString &address)
 void HubServer::accept(QTcpServer *server)
 {
     while (QTcpSocket *next = server->nextPendingConnection()) {
-        auto *socket = static_cast<QSslSocket *>(next);
+        QTcpSocket *socket = next;
         const QString address = socket->peerAddress().toString();
         const bool roomForAddress =
             m_perAddress.value(address) < m_settings.maxPerAddress || makeRoom(address);
@@ -223,20 +226,20 @@ void HubServer::accept(QTcpServer *server)
         ++m_perAddress[address];
 
         connect(c->deadline, &QTimer::timeout, this, [this, id] { drop(id); });
-        connect(socket, &QSslSocket::readyRead, this, [this, id] { readRequest(id); });
-        connect(socket, &QSslSocket::disconnected, this, [this, id] { drop(id); });
-        connect(socket, &QSslSocket::errorOccurred, this, [this, id] {
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { readRequest(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] {
             auto it = m_connections.find(id);
             // A peer that closes after its request still gets the reply written if it can.
             if (it != m_connections.end() && !it->second->dispatched) drop(id);
         });
         c->deadline->start(m_settings.requestTimeoutMs);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (!m_settings.plain()) {
-            socket->setSslConfiguration(m_tls);
-            m_tlsContext.lend(socket);
-            socket->startServerEncryption();
-            m_tlsContext.keep(socket);
+        if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+            tls->setSslConfiguration(m_tls);
+            m_tlsContext.lend(tls);
+            tls->startServerEncryption();
+            m_tlsContext.keep(tls);
         }
         readRequest(id);
     }
