@@ -849,8 +849,8 @@ private Q_SLOTS:
             if (!c.setConnected(true)) return false;
             *resumed = c.resumedSession();
             QString why;
-            const auto reply = c.call(u"dspClient1"_qs, Wire::ModeOpen,
-                                      u"exec proc_Select_ExeVersion "_qs, &why);
+            const auto reply =
+                c.call(u"dspClient1"_qs, Wire::ModeOpen, u"exec proc_Select_ExeVersion "_qs, &why);
             return reply && reply->error.isEmpty();
         };
         const QString pin = Certificate::fingerprint(hub.certificatePath());

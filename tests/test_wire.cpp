@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <limits>
+
 using CommandText::Call;
 using CommandText::Param;
 
@@ -233,6 +235,76 @@ private Q_SLOTS:
         QString why;
         QVERIFY(!Wire::decodeRequest(payload, &why).has_value());
         QVERIFY(!why.isEmpty());
+    }
+
+    // Every kind of cell, and lengths and numbers on each boundary of the encoding, come back
+    // as they were sent; a general CBOR parser reads the same values.
+    void repliesRoundTrip()
+    {
+        Wire::Reply r;
+        r.ok = true;
+        r.session = u"tok"_qs;
+        r.learnerKey = QString(64, u'k');
+        r.columns = {u"V"_qs};
+        const QList<QVariant> cells{
+            QVariant(),
+            true,
+            false,
+            qint64(0),
+            qint64(23),
+            qint64(24),
+            qint64(255),
+            qint64(256),
+            qint64(65535),
+            qint64(65536),
+            qint64(4294967295LL),
+            qint64(4294967296LL),
+            std::numeric_limits<qint64>::max(),
+            qint64(-1),
+            qint64(-24),
+            qint64(-25),
+            qint64(-257),
+            std::numeric_limits<qint64>::min(),
+            2.5,
+            -0.1,
+            u""_qs,
+            u"科目一 95分以上3次"_qs,
+            u"😀 e\u0301"_qs,
+            QString(23, u'a'),
+            QString(24, u'b'),
+            QString(300, u'学'),
+            QString(70000, u'c'),
+            QByteArray("\0\xff", 2),
+        };
+        for (const QVariant &v : cells)
+            r.rows.append({v});
+        const QByteArray frame = Wire::encodeReply(r);
+        QCOMPARE(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
+        const QByteArray payload = frame.sliced(4);
+        const auto back = Wire::decodeReply(payload);
+        QVERIFY(back.has_value());
+        QCOMPARE(back->session, r.session);
+        QCOMPARE(back->learnerKey, r.learnerKey);
+        QCOMPARE(back->rows.size(), cells.size());
+        QCborParserError error;
+        const QCborMap general = QCborValue::fromCbor(payload, &error).toMap();
+        QCOMPARE(error.error, QCborError::NoError);
+        const QCborArray rows = general.value(u"rows"_qs).toArray();
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QVariant &sent = cells.at(i);
+            const QVariant got = back->rows.at(i).at(0);
+            const QVariant parsed = rows.at(i).toArray().at(0).toVariant();
+            if (sent.typeId() == QMetaType::Bool) {
+                QCOMPARE(got.toBool(), sent.toBool());
+            } else if (sent.isNull()) {
+                QVERIFY(got.isNull());
+                QVERIFY(parsed.isNull());
+                continue;
+            } else {
+                QCOMPARE(got, sent);
+            }
+            QCOMPARE(parsed.toString(), sent.toString());
+        }
     }
 
     void replyRowsMustMatchTheColumns()

@@ -19,8 +19,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>

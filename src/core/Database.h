@@ -15,7 +15,11 @@ class Database
 {
 public:
     // Whether several threads may call the connection at once (SQLite then locks each call).
-    enum class Threads { Several, One };
+    enum class Threads
+    {
+        Several,
+        One
+    };
 
     Database() = default;
     ~Database();

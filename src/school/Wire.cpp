@@ -1,8 +1,8 @@
 #include "Wire.h"
 
 #include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <limits>
@@ -27,17 +27,97 @@ constexpr QLatin1StringView KeyRows("rows");
 
 constexpr qint64 MaxMapEntries = 16;
 
-QByteArray frameOf(const QByteArray &payload)
+// Writes one frame: the header, then the payload in CBOR, straight into one buffer.
+class FrameWriter
 {
-    QByteArray frame(HeaderSize, Qt::Uninitialized);
-    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
-    return frame + payload;
-}
+public:
+    FrameWriter() { m_out.resize(HeaderSize); }
 
-void writeValue(QCborStreamWriter &w, const QVariant &v)
+    void startMap(qsizetype entries) { head(5, quint64(entries)); }
+    void startArray(qsizetype items) { head(4, quint64(items)); }
+    void append(bool b) { m_out.append(char(b ? 0xF5 : 0xF4)); }
+    void appendNull() { m_out.append(char(0xF6)); }
+    void append(qint64 n)
+    {
+        if (n >= 0)
+            head(0, quint64(n));
+        else
+            head(1, quint64(-1 - n));
+    }
+    void append(quint64 n) { head(0, n); }
+    void append(double d)
+    {
+        char bytes[9];
+        bytes[0] = char(0xFB);
+        qToBigEndian(d, bytes + 1);
+        m_out.append(bytes, sizeof bytes);
+    }
+    void append(QLatin1StringView text)
+    {
+        head(3, quint64(text.size()));
+        m_out.append(text.data(), text.size());
+    }
+    void append(QStringView text)
+    {
+        // UTF-8 takes at most three bytes per UTF-16 unit.
+        thread_local QByteArray utf8;
+        utf8.resize(text.size() * 3);
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const qsizetype n = encoder.appendToBuffer(utf8.data(), text) - utf8.data();
+        head(3, quint64(n));
+        m_out.append(utf8.constData(), n);
+    }
+    void append(const QString &text) { append(QStringView(text)); }
+    void append(const QByteArray &bytes)
+    {
+        head(2, quint64(bytes.size()));
+        m_out.append(bytes);
+    }
+
+    QByteArray frame()
+    {
+        qToBigEndian(static_cast<quint32>(m_out.size() - HeaderSize), m_out.data());
+        return std::move(m_out);
+    }
+
+private:
+    // The item's major type and its number (a value, or a length), in the shortest form.
+    void head(quint8 major, quint64 n)
+    {
+        char bytes[9];
+        const char type = char(major << 5);
+        if (n < 24) {
+            m_out.append(char(type | char(n)));
+            return;
+        }
+        qsizetype size;
+        if (n <= 0xFF) {
+            bytes[0] = char(type | 24);
+            bytes[1] = char(n);
+            size = 2;
+        } else if (n <= 0xFFFF) {
+            bytes[0] = char(type | 25);
+            qToBigEndian(quint16(n), bytes + 1);
+            size = 3;
+        } else if (n <= 0xFFFFFFFFu) {
+            bytes[0] = char(type | 26);
+            qToBigEndian(quint32(n), bytes + 1);
+            size = 5;
+        } else {
+            bytes[0] = char(type | 27);
+            qToBigEndian(n, bytes + 1);
+            size = 9;
+        }
+        m_out.append(bytes, size);
+    }
+
+    QByteArray m_out;
+};
+
+void writeValue(FrameWriter &w, const QVariant &v)
 {
     if (v.isNull()) {
-        w.append(nullptr);
+        w.appendNull();
         return;
     }
     switch (v.typeId()) {
@@ -63,8 +143,11 @@ void writeValue(QCborStreamWriter &w, const QVariant &v)
     case QMetaType::QByteArray:
         w.append(v.toByteArray());
         break;
+    case QMetaType::QString:
+        w.append(QStringView(*static_cast<const QString *>(v.constData())));
+        break;
     default:
-        w.append(v.toString());
+        w.append(QStringView(v.toString()));
         break;
     }
 }
@@ -226,8 +309,7 @@ Reply Reply::failure(const QString &error)
 
 QByteArray encodeRequest(const Request &request)
 {
-    QByteArray payload;
-    QCborStreamWriter w(&payload);
+    FrameWriter w;
     const bool withSession = !request.session.isEmpty();
     const bool withKey = !request.learnerKey.isEmpty();
     w.startMap(5 + int(withSession) + int(withKey));
@@ -249,14 +331,12 @@ QByteArray encodeRequest(const Request &request)
         w.append(KeyLearnerKey);
         w.append(request.learnerKey);
     }
-    w.endMap();
-    return frameOf(payload);
+    return w.frame();
 }
 
 QByteArray encodeReply(const Reply &reply)
 {
-    QByteArray payload;
-    QCborStreamWriter w(&payload);
+    FrameWriter w;
     const bool withSession = !reply.session.isEmpty();
     const bool withKey = !reply.learnerKey.isEmpty();
     w.startMap(4 + int(withSession) + int(withKey));
@@ -265,19 +345,16 @@ QByteArray encodeReply(const Reply &reply)
     w.append(KeyError);
     w.append(reply.error);
     w.append(KeyColumns);
-    w.startArray(quint64(reply.columns.size()));
+    w.startArray(reply.columns.size());
     for (const QString &c : reply.columns)
-        w.append(c);
-    w.endArray();
+        w.append(QStringView(c));
     w.append(KeyRows);
-    w.startArray(quint64(reply.rows.size()));
+    w.startArray(reply.rows.size());
     for (const QVariantList &row : reply.rows) {
-        w.startArray(quint64(row.size()));
+        w.startArray(row.size());
         for (const QVariant &v : row)
             writeValue(w, v);
-        w.endArray();
     }
-    w.endArray();
     if (withSession) {
         w.append(KeySession);
         w.append(reply.session);
@@ -286,8 +363,7 @@ QByteArray encodeReply(const Reply &reply)
         w.append(KeyLearnerKey);
         w.append(reply.learnerKey);
     }
-    w.endMap();
-    return frameOf(payload);
+    return w.frame();
 }
 
 std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
