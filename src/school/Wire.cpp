@@ -1,6 +1,5 @@
 #include "Wire.h"
 
-#include <QCborStreamReader>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -152,119 +151,166 @@ void writeValue(FrameWriter &w, const QVariant &v)
     }
 }
 
-// Reads the bytes of the string item the reader stands on, all chunks, and moves past it.
-bool readChunks(QCborStreamReader &r, qsizetype payloadSize, QByteArray &out)
+// Reads one CBOR payload item by item, straight from its bytes. Only what the writer above
+// makes is accepted: items of definite length, no tags. A length is checked against the bytes
+// that are left before anything is allocated for it.
+class PayloadReader
 {
-    out.resize(0);
-    for (;;) {
-        const qsizetype n = r.currentStringChunkSize();
-        // A declared length beyond what is left is a lie; never allocate for it.
-        if (n < 0 || n > payloadSize - r.currentOffset()) return false;
-        const qsizetype at = out.size();
-        out.resize(at + n);
-        const auto res = r.readStringChunk(out.data() + at, n);
-        if (res.status == QCborStreamReader::Error) return false;
-        if (res.status == QCborStreamReader::EndOfString) {
-            out.resize(at);
+public:
+    explicit PayloadReader(QByteArrayView payload)
+        : m_at(reinterpret_cast<const uchar *>(payload.data())), m_end(m_at + payload.size())
+    {
+    }
+
+    bool atEnd() const { return m_at == m_end; }
+    qsizetype left() const { return m_end - m_at; }
+
+    // The next item's major type and number, without moving past it.
+    bool peek(quint8 &major, quint64 &n) const
+    {
+        const uchar *at = m_at;
+        return take(at, major, n);
+    }
+
+    bool container(quint8 wanted, quint64 &count)
+    {
+        quint8 major;
+        // Each entry takes at least one byte: a longer count is a lie.
+        return next(major, count) && major == wanted && count <= quint64(left());
+    }
+
+    bool text(QString &out)
+    {
+        QByteArrayView bytes;
+        if (!string(3, bytes)) return false;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = utf8.decode(bytes);
+        return !utf8.hasError();
+    }
+
+    // One scalar cell of a result row.
+    bool cell(QVariant &out)
+    {
+        quint8 major;
+        quint64 n;
+        if (!peek(major, n)) return false;
+        switch (major) {
+        case 0:
+        case 1:
+            next(major, n);
+            if (n > quint64(std::numeric_limits<qint64>::max())) return false;
+            out = QVariant(major == 0 ? qlonglong(n) : qlonglong(-1 - qint64(n)));
+            return true;
+        case 2: {
+            QByteArrayView bytes;
+            if (!string(2, bytes)) return false;
+            out = QVariant(bytes.toByteArray());
             return true;
         }
-        out.resize(at + res.data);
+        case 3: {
+            QString t;
+            if (!text(t)) return false;
+            out = QVariant(t);
+            return true;
+        }
+        case 7:
+            return simple(out);
+        default:
+            return false;
+        }
     }
-}
 
-// Reads one text item; false unless the reader stands on a complete text string of valid
-// UTF-8.
-bool readText(QCborStreamReader &r, qsizetype payloadSize, QString &out)
-{
-    thread_local QByteArray bytes; // reused: one allocation less per text
-    if (!r.isString() || !readChunks(r, payloadSize, bytes)) return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    out = utf8.decode(bytes);
-    return !utf8.hasError();
-}
+private:
+    bool next(quint8 &major, quint64 &n) { return take(m_at, major, n); }
 
-bool readBytes(QCborStreamReader &r, qsizetype payloadSize, QByteArray &out)
-{
-    return r.isByteArray() && readChunks(r, payloadSize, out);
-}
-
-// One scalar cell of a result row.
-bool readCell(QCborStreamReader &r, qsizetype payloadSize, QVariant &out)
-{
-    switch (r.type()) {
-    case QCborStreamReader::UnsignedInteger: {
-        const quint64 u = r.toUnsignedInteger();
-        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max())) return false;
-        out = QVariant(static_cast<qlonglong>(u));
-        return r.next();
+    // Reads an item's head at `at`: its major type and its number (value, length or count).
+    bool take(const uchar *&at, quint8 &major, quint64 &n) const
+    {
+        if (at >= m_end) return false;
+        const uchar first = *at++;
+        major = first >> 5;
+        const uchar info = first & 0x1F;
+        if (info < 24) {
+            n = info;
+            return true;
+        }
+        if (info > 27) return false; // indefinite lengths and reserved values
+        const int size = 1 << (info - 24);
+        if (m_end - at < size) return false;
+        n = 0;
+        for (int i = 0; i < size; ++i)
+            n = (n << 8) | at[i];
+        at += size;
+        return true;
     }
-    case QCborStreamReader::NegativeInteger: {
-        // The item holds -1 - magnitude; toNegativeInteger() gives magnitude + 1 (wrapping).
-        const quint64 magnitude = quint64(r.toNegativeInteger()) - 1;
-        if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max())) return false;
-        out = QVariant(static_cast<qlonglong>(-1 - static_cast<qint64>(magnitude)));
-        return r.next();
+
+    bool string(quint8 wanted, QByteArrayView &out)
+    {
+        quint8 major;
+        quint64 n;
+        if (!next(major, n) || major != wanted || n > quint64(left())) return false;
+        out = QByteArrayView(reinterpret_cast<const char *>(m_at), qsizetype(n));
+        m_at += n;
+        return true;
     }
-    case QCborStreamReader::Float16:
-    case QCborStreamReader::Float:
-    case QCborStreamReader::Double:
-        out = QVariant(r.isDouble()  ? r.toDouble()
-                       : r.isFloat() ? double(r.toFloat())
-                                     : double(float(r.toFloat16())));
-        return r.next();
-    case QCborStreamReader::SimpleType:
-        if (r.isNull()) {
+
+    bool simple(QVariant &out)
+    {
+        const uchar first = *m_at;
+        const qsizetype after = left() - 1;
+        switch (first) {
+        case 0xF4:
+        case 0xF5:
+            out = QVariant(first == 0xF5);
+            ++m_at;
+            return true;
+        case 0xF6:
             out = QVariant();
-            return r.next();
+            ++m_at;
+            return true;
+        case 0xF9: {
+            if (after < 2) return false;
+            out = QVariant(double(float(qFromBigEndian<qfloat16>(m_at + 1))));
+            m_at += 3;
+            return true;
         }
-        if (r.isBool()) {
-            out = QVariant(r.toBool());
-            return r.next();
+        case 0xFA: {
+            if (after < 4) return false;
+            out = QVariant(double(qFromBigEndian<float>(m_at + 1)));
+            m_at += 5;
+            return true;
         }
-        return false;
-    case QCborStreamReader::String: {
-        QString s;
-        if (!readText(r, payloadSize, s)) return false;
-        out = QVariant(s);
-        return true;
+        case 0xFB: {
+            if (after < 8) return false;
+            out = QVariant(qFromBigEndian<double>(m_at + 1));
+            m_at += 9;
+            return true;
+        }
+        default:
+            return false;
+        }
     }
-    case QCborStreamReader::ByteArray: {
-        QByteArray b;
-        if (!readBytes(r, payloadSize, b)) return false;
-        out = QVariant(b);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
 
-template <typename Fn> bool forEachInArray(QCborStreamReader &r, Fn &&fn)
-{
-    if (!r.isArray() || !r.enterContainer()) return false;
-    while (r.lastError() == QCborError::NoError && r.hasNext()) {
-        if (!fn()) return false;
-    }
-    return r.lastError() == QCborError::NoError && r.leaveContainer();
-}
+    const uchar *m_at;
+    const uchar *m_end;
+};
 
-// Runs fn(key) for each entry of a definite, small map with text keys; fn reads the value.
-template <typename Fn>
-bool forEachInMap(QCborStreamReader &r, qsizetype payloadSize, QString *error, Fn &&fn)
+// Runs fn(key) for each entry of a small map with text keys; fn reads the value.
+template <typename Fn> bool forEachInMap(PayloadReader &r, QString *error, Fn &&fn)
 {
-    if (!r.isMap()) {
-        if (error) *error = QStringLiteral("payload is not a map");
+    quint64 entries = 0;
+    if (!r.container(5, entries)) {
+        if (error) *error = QStringLiteral("payload is not a map of known size");
         return false;
     }
-    if (!r.isLengthKnown() || r.length() > quint64(MaxMapEntries)) {
+    if (entries > quint64(MaxMapEntries)) {
         if (error) *error = QStringLiteral("map must have a known, small size");
         return false;
     }
-    if (!r.enterContainer()) return false;
     QStringList seen;
-    while (r.lastError() == QCborError::NoError && r.hasNext()) {
+    for (quint64 i = 0; i < entries; ++i) {
         QString key;
-        if (!readText(r, payloadSize, key)) {
+        if (!r.text(key)) {
             if (error) *error = QStringLiteral("map keys must be texts");
             return false;
         }
@@ -278,24 +324,21 @@ bool forEachInMap(QCborStreamReader &r, qsizetype payloadSize, QString *error, F
             return false;
         }
     }
-    return r.lastError() == QCborError::NoError && r.leaveContainer();
+    if (!r.atEnd()) {
+        if (error) *error = QStringLiteral("data after the map");
+        return false;
+    }
+    return true;
 }
 
-template <typename T>
-std::optional<T> finish(QCborStreamReader &r, QByteArrayView payload, bool ok, QString *error,
-                        T &&value)
+template <typename Fn> bool forEachInArray(PayloadReader &r, Fn &&fn)
 {
-    if (ok && r.lastError() == QCborError::NoError && r.currentOffset() != payload.size()) {
-        if (error) *error = QStringLiteral("data after the map");
-        return std::nullopt;
+    quint64 items = 0;
+    if (!r.container(4, items)) return false;
+    for (quint64 i = 0; i < items; ++i) {
+        if (!fn()) return false;
     }
-    if (!ok || r.lastError() != QCborError::NoError) {
-        if (error && (error->isEmpty() || r.lastError() != QCborError::NoError))
-            *error = r.lastError() != QCborError::NoError ? r.lastError().toString()
-                                                          : QStringLiteral("malformed message");
-        return std::nullopt;
-    }
-    return std::move(value);
+    return true;
 }
 
 } // namespace
@@ -368,48 +411,52 @@ QByteArray encodeReply(const Reply &reply)
 
 std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
 {
-    QCborStreamReader r(payload.data(), payload.size());
+    PayloadReader r(payload);
     Request req;
     bool hasServer = false, hasGuid = false, hasProvider = false, hasMode = false,
          hasCommand = false;
-    const bool ok = forEachInMap(r, payload.size(), error, [&](const QString &key) {
-        if (key == KeyServer) return hasServer = readText(r, payload.size(), req.server);
-        if (key == KeyGuid) return hasGuid = readText(r, payload.size(), req.guid);
-        if (key == KeyProvider) return hasProvider = readText(r, payload.size(), req.provider);
-        if (key == KeyMode) return hasMode = readText(r, payload.size(), req.mode);
-        if (key == KeyCommand) return hasCommand = readText(r, payload.size(), req.command);
-        if (key == KeySession) return readText(r, payload.size(), req.session);
-        if (key == KeyLearnerKey) return readText(r, payload.size(), req.learnerKey);
+    const bool ok = forEachInMap(r, error, [&](const QString &key) {
+        if (key == KeyServer) return hasServer = r.text(req.server);
+        if (key == KeyGuid) return hasGuid = r.text(req.guid);
+        if (key == KeyProvider) return hasProvider = r.text(req.provider);
+        if (key == KeyMode) return hasMode = r.text(req.mode);
+        if (key == KeyCommand) return hasCommand = r.text(req.command);
+        if (key == KeySession) return r.text(req.session);
+        if (key == KeyLearnerKey) return r.text(req.learnerKey);
         if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
-    if (ok && !(hasServer && hasGuid && hasProvider && hasMode && hasCommand)) {
+    if (!ok) {
+        if (error && error->isEmpty()) *error = QStringLiteral("malformed message");
+        return std::nullopt;
+    }
+    if (!(hasServer && hasGuid && hasProvider && hasMode && hasCommand)) {
         if (error) *error = QStringLiteral("request lacks a field");
         return std::nullopt;
     }
-    return finish(r, payload, ok, error, std::move(req));
+    return req;
 }
 
 std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
 {
-    QCborStreamReader r(payload.data(), payload.size());
+    PayloadReader r(payload);
     Reply reply;
     bool hasOk = false, hasColumns = false, hasRows = false;
-    const bool ok = forEachInMap(r, payload.size(), error, [&](const QString &key) {
+    const bool ok = forEachInMap(r, error, [&](const QString &key) {
         if (key == KeyOk) {
-            if (!r.isBool()) return false;
-            reply.ok = r.toBool();
-            hasOk = true;
-            return r.next();
+            QVariant v;
+            if (!r.cell(v) || v.typeId() != QMetaType::Bool) return false;
+            reply.ok = v.toBool();
+            return hasOk = true;
         }
-        if (key == KeyError) return readText(r, payload.size(), reply.error);
-        if (key == KeySession) return readText(r, payload.size(), reply.session);
-        if (key == KeyLearnerKey) return readText(r, payload.size(), reply.learnerKey);
+        if (key == KeyError) return r.text(reply.error);
+        if (key == KeySession) return r.text(reply.session);
+        if (key == KeyLearnerKey) return r.text(reply.learnerKey);
         if (key == KeyColumns) {
             hasColumns = true;
             return forEachInArray(r, [&] {
                 QString name;
-                if (!readText(r, payload.size(), name)) return false;
+                if (!r.text(name)) return false;
                 reply.columns.append(name);
                 return true;
             });
@@ -421,7 +468,7 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
                 row.reserve(reply.columns.size());
                 const bool rowOk = forEachInArray(r, [&] {
                     QVariant cell;
-                    if (!readCell(r, payload.size(), cell)) return false;
+                    if (!r.cell(cell)) return false;
                     row.append(std::move(cell));
                     return true;
                 });
@@ -432,19 +479,21 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
         if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
-    if (ok && !(hasOk && hasColumns && hasRows)) {
+    if (!ok) {
+        if (error && error->isEmpty()) *error = QStringLiteral("malformed message");
+        return std::nullopt;
+    }
+    if (!(hasOk && hasColumns && hasRows)) {
         if (error) *error = QStringLiteral("reply lacks a field");
         return std::nullopt;
     }
-    if (ok) {
-        for (const QVariantList &row : std::as_const(reply.rows)) {
-            if (row.size() != reply.columns.size()) {
-                if (error) *error = QStringLiteral("row width differs from the columns");
-                return std::nullopt;
-            }
+    for (const QVariantList &row : std::as_const(reply.rows)) {
+        if (row.size() != reply.columns.size()) {
+            if (error) *error = QStringLiteral("row width differs from the columns");
+            return std::nullopt;
         }
     }
-    return finish(r, payload, ok, error, std::move(reply));
+    return reply;
 }
 
 qsizetype FrameReader::missing() const
