@@ -176,6 +176,19 @@ struct Deployment
     }
 };
 
+// CPU time the whole machine has been busy so far (all cores), in seconds.
+double machineCpuSeconds()
+{
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    // "cpu  user nice system idle iowait irq softirq steal ..."
+    const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+    qint64 busy = 0;
+    for (int i : {1, 2, 3, 6, 7, 8})
+        busy += fields.value(i).toLongLong();
+    return double(busy) / double(sysconf(_SC_CLK_TCK));
+}
+
 // CPU time used so far by this process (the callers), in seconds.
 double ownCpuSeconds()
 {
@@ -230,7 +243,7 @@ struct RunResult
     int failures = 0;
     size_t calls = 0;
     QString firstError;
-    double serverCpuMs = 0, callerCpuMs = 0; // per call
+    double serverCpuMs = 0, callerCpuMs = 0, machineCpuMs = 0; // per call
 };
 
 RunResult summarise(std::vector<std::vector<qint64>> &perThread, double elapsed, int failures,
@@ -321,7 +334,8 @@ RunResult mix(const Deployment &d, const QString &session, int callers, double s
     }
     while (ready.load() < callers)
         QThread::msleep(5);
-    const double serverCpu = d.cpuSeconds(), callerCpu = ownCpuSeconds();
+    const double serverCpu = d.cpuSeconds(), callerCpu = ownCpuSeconds(),
+                 machineCpu = machineCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     go = true;
@@ -334,6 +348,7 @@ RunResult mix(const Deployment &d, const QString &session, int callers, double s
     const double calls = double(qMax<size_t>(1, r.calls));
     r.serverCpuMs = (d.cpuSeconds() - serverCpu) * 1000 / calls;
     r.callerCpuMs = (ownCpuSeconds() - callerCpu) * 1000 / calls;
+    r.machineCpuMs = (machineCpuSeconds() - machineCpu) * 1000 / calls;
     return r;
 }
 
@@ -344,8 +359,9 @@ void printRun(const char *label, int callers, const RunResult &r)
                 label, callers, r.callsPerSecond, r.p50, r.p99, r.calls, r.failures,
                 r.firstError.isEmpty() ? "" : ": ", qPrintable(r.firstError));
     if (r.serverCpuMs > 0 || r.callerCpuMs > 0)
-        std::printf("  %-28s CPU per call: server %.2f ms, callers %.2f ms\n", "", r.serverCpuMs,
-                    r.callerCpuMs);
+        std::printf(
+            "  %-28s CPU per call: server %.2f ms, callers %.2f ms, whole machine %.2f ms\n", "",
+            r.serverCpuMs, r.callerCpuMs, r.machineCpuMs);
     std::fflush(stdout);
 }
 
