@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 using CommandText::build;
 using Params = QList<CommandText::Param>;
@@ -860,6 +861,14 @@ private Q_SLOTS:
             QVERIFY(connect(pin, &resumed));
             QVERIFY2(resumed, qPrintable(QString::number(i)));
         }
+        // Calls from another thread (the trainer makes some from its own) resume it too.
+        bool otherOk = false, otherResumed = false;
+        std::unique_ptr<QThread> other(
+            QThread::create([&] { otherOk = connect(pin, &otherResumed); }));
+        other->start();
+        QVERIFY(other->wait(10000));
+        QVERIFY(otherOk);
+        QVERIFY(otherResumed);
         QVERIFY(!connect(QString(64, u'1'), &resumed));
     }
 

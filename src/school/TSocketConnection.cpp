@@ -4,20 +4,39 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
-#include <map>
-
 namespace {
 
-// The latest session ticket of each server this thread called, so that the next call resumes
-// that session instead of making a full handshake.
-QByteArray &sessionTicket(const QString &endpoint)
+// The latest session ticket of each server this program called, so that the next call, from
+// any thread, resumes that session instead of making a full handshake. Kept in memory only.
+class SessionTickets
 {
-    thread_local std::map<QString, QByteArray> tickets;
-    return tickets[endpoint];
+public:
+    QByteArray get(const QString &endpoint)
+    {
+        QMutexLocker lock(&m_lock);
+        return m_tickets.value(endpoint);
+    }
+    void set(const QString &endpoint, const QByteArray &ticket)
+    {
+        QMutexLocker lock(&m_lock);
+        m_tickets.insert(endpoint, ticket);
+    }
+
+private:
+    QMutex m_lock;
+    QHash<QString, QByteArray> m_tickets;
+};
+
+SessionTickets &sessionTickets()
+{
+    static SessionTickets tickets;
+    return tickets;
 }
 
 } // namespace
@@ -81,7 +100,7 @@ bool TSocketConnection::setConnected(bool connected)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     m_endpoint = Address + u' ' + QString::number(Port) + u' ' + QString::fromLatin1(pin.toHex());
     tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    tls.setSessionTicket(sessionTicket(m_endpoint));
+    tls.setSessionTicket(sessionTickets().get(m_endpoint));
     m_socket->setSslConfiguration(tls);
     // Without Nagle's delay: the handshake's small writes must not wait for delayed ACKs.
     QDeadlineTimer deadline(ConnectTimeout);
@@ -94,7 +113,7 @@ bool TSocketConnection::setConnected(bool connected)
     m_socket->startClientEncryption();
     if (!m_socket->waitForEncrypted(int(deadline.remainingTime())) ||
         m_socket->peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
-        sessionTicket(m_endpoint).clear();
+        sessionTickets().set(m_endpoint, {});
         m_socket->abort();
         m_socket.reset();
         return false;
@@ -149,7 +168,7 @@ std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, cons
     // With TLS 1.3 the ticket for the next call arrives after the handshake, by now.
     if (!Plain) {
         const QByteArray ticket = m_socket->sslConfiguration().sessionTicket();
-        if (!ticket.isEmpty()) sessionTicket(m_endpoint) = ticket;
+        if (!ticket.isEmpty()) sessionTickets().set(m_endpoint, ticket);
     }
     QString why;
     auto reply = Wire::decodeReply(reader.payload(), &why);
