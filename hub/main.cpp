@@ -59,8 +59,11 @@ void fitConnectionsToDescriptors(HubSettings &s)
         getrlimit(RLIMIT_NOFILE, &limit);
     }
     const rlim_t reserve = 32 + rlim_t(s.threads + s.passwordThreads) * 4;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > reserve)
-        s.maxConnections = int(qMin<rlim_t>(rlim_t(s.maxConnections), limit.rlim_cur - reserve));
+    if (limit.rlim_cur == RLIM_INFINITY) return;
+    // Below the reserve, half the descriptors still go to connections rather than none.
+    const rlim_t forConnections =
+        limit.rlim_cur > reserve ? limit.rlim_cur - reserve : qMax<rlim_t>(1, limit.rlim_cur / 2);
+    s.maxConnections = int(qMin<rlim_t>(rlim_t(s.maxConnections), forConnections));
 }
 
 // Points the trainer's installation settings at this server; other settings stay.

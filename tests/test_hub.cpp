@@ -743,11 +743,19 @@ private Q_SLOTS:
         QVERIFY(seen);
     }
 
-    // At the descriptor limit the server neither spins nor stops accepting.
+    // At the descriptor limit the server neither spins nor stops accepting, also when the
+    // limit is below what it keeps for the store and the workers.
+    void descriptorLimitNeitherSpinsNorStops_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("64") << 64;
+        QTest::newRow("40, below the reserve") << 40;
+    }
     void descriptorLimitNeitherSpinsNorStops()
     {
+        QFETCH(int, limit);
         HubFixture tight;
-        tight.setDescriptorLimit(64);
+        tight.setDescriptorLimit(limit);
         QVERIFY(tight.start({u"--transport"_qs, u"plain"_qs, u"--request-timeout"_qs, u"5000"_qs}));
         const quint16 port = tight.ports().at(0);
         std::vector<std::unique_ptr<QTcpSocket>> idle;
