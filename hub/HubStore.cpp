@@ -4,14 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -55,9 +54,12 @@ bool HubStore::open(const QString &store, QString *error)
              m_sql.runScript(schema);
         m_sql.runScript(QStringLiteral("SELECT pg_advisory_unlock(20112114)"));
     } else if (ok) {
+        // In one write transaction, so that another process on the file cannot add grades
+        // between the summary's triggers and its first filling.
         ok = m_sql.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                             "PRAGMA foreign_keys=ON;")) &&
-             m_sql.runScript(schema);
+             m_sql.begin() && m_sql.runScript(schema) && m_sql.commit();
+        if (!ok) m_sql.rollback();
     }
     if (!ok) {
         if (error) *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_sql.lastError();
@@ -372,6 +374,14 @@ bool HubStore::removeLearner(const TSession &school, const QString &empID, bool 
 
 namespace {
 
+// The filters of the grade list on the learner's ID (?4, a part without case) and name (?5).
+QString gradeFilters(bool postgres)
+{
+    return QStringLiteral("AND (?4 = '' OR %1(upper(s.EmpID), upper(?4)) > 0) "
+                          "AND (?5 = '' OR %1(s.EmpName, ?5) > 0) ")
+        .arg(postgres ? u"strpos"_qs : u"instr"_qs);
+}
+
 bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
 {
     const QByteArray t = text.toUtf8();
@@ -379,168 +389,156 @@ bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
                                SQLITE_UTF8) == SQLITE_OK;
 }
 
-} // namespace
-
-namespace {
-
-// Sums grade rows per learner (ID and name): details of the latest grade, and per subject the
-// marks from 95 and from 90. Rows may come in any order.
-class GradeGroups
+QString columnText(sqlite3_stmt *stmt, int i)
 {
-public:
-    void add(QByteArrayView id, QByteArrayView name, qint64 grade, QByteArrayView subject, int mark,
-             QByteArrayView sex, QByteArrayView mobile, qint64 age)
-    {
-        m_key.resize(0);
-        m_key.append(id);
-        m_key.append('\0');
-        m_key.append(name);
-        auto it = m_index.constFind(m_key);
-        if (it == m_index.constEnd()) {
-            const QByteArray copy(m_key.constData(), m_key.size());
-            it = m_index.insert(copy, qsizetype(m_groups.size()));
-            m_groups.emplace_back(copy, Group());
-        }
-        Group &g = m_groups[size_t(*it)].second;
-        if (grade > g.last) {
-            g.last = grade;
-            g.sex = sex.toByteArray();
-            g.mobile = mobile.toByteArray();
-            g.age = age;
-        }
-        for (int s = 0; s < 2; ++s) {
-            if (subject == m_subjects[s]) {
-                g.from95[s] += mark >= 95;
-                g.from90[s] += mark >= 90;
-            }
-        }
-    }
-
-    // Newest upload first.
-    QList<TSchoolGradeRow> rows()
-    {
-        std::sort(m_groups.begin(), m_groups.end(),
-                  [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
-        QList<TSchoolGradeRow> out;
-        out.reserve(qsizetype(m_groups.size()));
-        for (const auto &[key, g] : std::as_const(m_groups)) {
-            const qsizetype cut = key.indexOf('\0');
-            TSchoolGradeRow row;
-            row.EmpID = QString::fromUtf8(key.left(cut));
-            row.EmpName = QString::fromUtf8(key.mid(cut + 1));
-            row.EmpSex = QString::fromUtf8(g.sex);
-            row.EmpMobile = QString::fromUtf8(g.mobile);
-            row.EmpAge = g.age;
-            row.LastGrade = g.last;
-            for (int s = 0; s < 2; ++s) {
-                row.From95[s] = g.from95[s];
-                row.From90[s] = g.from90[s];
-            }
-            out.append(std::move(row));
-        }
-        return out;
-    }
-
-private:
-    struct Group
-    {
-        QByteArray sex, mobile;
-        qint64 age = 0, last = -1;
-        int from95[2] = {0, 0}, from90[2] = {0, 0};
-    };
-    const QByteArray m_subjects[2] = {HubStore::Subject1.toUtf8(), HubStore::Subject4.toUtf8()};
-    QHash<QByteArray, qsizetype> m_index; // ID, NUL, name -> position in m_groups
-    std::vector<std::pair<QByteArray, Group>> m_groups;
-    QByteArray m_key; // reused for lookups; copied only for a new learner
-};
-
-QByteArrayView columnView(sqlite3_stmt *stmt, int i)
-{
-    return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                          sqlite3_column_bytes(stmt, i));
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                             sqlite3_column_bytes(stmt, i));
 }
 
+void newestFirst(QList<TSchoolGradeRow> &rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const TSchoolGradeRow &a, const TSchoolGradeRow &b) {
+        return a.LastGrade > b.LastGrade;
+    });
+}
+
+// Statements prepared for one call and finalized after it.
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    Statement(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+};
+
 } // namespace
 
+// Learners whose uploads all lie inside the period come from SchoolEmpGradeSum as they are;
+// those that straddle an edge of it are summed from their grades inside the period, found by
+// the learner index. Newest latest grade first.
 bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                                   const QString &nameFilter, const QString &from, const QString &to,
                                   QList<TSchoolGradeRow> &out)
 {
     out.clear();
-    if (m_sql.postgres())
-        return selectSchoolGradesPostgres(schoolID, idFilter, nameFilter, from, to, out);
-    // The rows come from one covering index over the period; they are summed per learner
-    // here, which is much cheaper than a sorted GROUP BY over a long period.
-    static const char *Sql =
-        "SELECT GradeID, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge "
-        "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByUpload "
-        "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
-        "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
-        "AND (?5 = '' OR instr(EmpName, ?5) > 0)";
+    if (m_sql.postgres()) {
+        // ?1 school, ?2 and ?3 the period, ?4 and ?5 the filters, ?6 and ?7 the subjects.
+        // A straddling learner is one look-up in the learner index (LATERAL keeps the
+        // planner from a scan of every grade in the period).
+        static const QString Sql =
+            u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
+            "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90 "
+            "FROM SchoolEmpGradeSum s "
+            "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.LastUpload <= ?3 "
+            "AND s.FirstUpload >= ?2 "_qs +
+            gradeFilters(true) +
+            u"UNION ALL "
+            "SELECT s.EmpID, s.EmpName, g.* FROM SchoolEmpGradeSum s CROSS JOIN LATERAL ("
+            "SELECT max(GradeID), (array_agg(EmpSex ORDER BY GradeID DESC))[1], "
+            "(array_agg(EmpMobile ORDER BY GradeID DESC))[1], "
+            "(array_agg(EmpAge ORDER BY GradeID DESC))[1], "
+            "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95), "
+            "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90), "
+            "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95), "
+            "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) "
+            "FROM SchoolEmpGrade WHERE SchoolID = s.SchoolID AND EmpID = s.EmpID "
+            "AND EmpName = s.EmpName AND UploadTime >= ?2 AND UploadTime <= ?3 "
+            "HAVING count(*) > 0) g "
+            "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "
+            "AND (s.FirstUpload < ?2 OR s.LastUpload > ?3) "_qs +
+            gradeFilters(true);
+        const bool ok =
+            m_sql.eachRow(Sql, {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4},
+                          [&out](const QSqlQuery &q) {
+                              TSchoolGradeRow row;
+                              row.EmpID = q.value(0).toString();
+                              row.EmpName = q.value(1).toString();
+                              row.LastGrade = q.value(2).toLongLong();
+                              row.EmpSex = q.value(3).toString();
+                              row.EmpMobile = q.value(4).toString();
+                              row.EmpAge = q.value(5).toLongLong();
+                              for (int s = 0; s < 2; ++s) {
+                                  row.From95[s] = q.value(6 + 2 * s).toInt();
+                                  row.From90[s] = q.value(7 + 2 * s).toInt();
+                              }
+                              out.append(std::move(row));
+                          });
+        if (!ok) return false;
+        newestFirst(out);
+        return true;
+    }
+
+    // SQLite: one pass over the summary, straight from the statements (a long period has
+    // thousands of learners); a straddling learner is one look-up in the learner index.
+    static const QString LearnersSql =
+        u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
+        "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90, "
+        "s.FirstUpload >= ?2 AND s.LastUpload <= ?3 "
+        "FROM SchoolEmpGradeSum s INDEXED BY SchoolEmpGradeSumByUpload "
+        "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "_qs +
+        gradeFilters(false);
+    // Bare columns come from the row of max(GradeID).
+    static const QString StraddlerSql =
+        u"SELECT count(*), max(GradeID), EmpSex, EmpMobile, EmpAge, "
+        "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95), "
+        "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90), "
+        "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95), "
+        "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) "
+        "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByLearner "
+        "WHERE SchoolID = ?1 AND EmpID = ?4 AND EmpName = ?5 "
+        "AND UploadTime >= ?2 AND UploadTime <= ?3"_qs;
     sqlite3 *db = m_sql.sqlite().handle();
     if (!db) return false;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    Statement learners(db, LearnersSql), straddler(db, StraddlerSql);
+    if (!learners.stmt || !straddler.stmt) return false;
+    const auto bindCommon = [&](sqlite3_stmt *stmt) {
+        return sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK && bindText(stmt, 2, from) &&
+               bindText(stmt, 3, to);
+    };
+    if (!bindCommon(learners.stmt) || !bindText(learners.stmt, 4, idFilter) ||
+        !bindText(learners.stmt, 5, nameFilter) || !bindCommon(straddler.stmt) ||
+        !bindText(straddler.stmt, 6, Subject1) || !bindText(straddler.stmt, 7, Subject4))
         return false;
-    }
-    const bool bound = sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK &&
-                       bindText(stmt, 2, from) && bindText(stmt, 3, to) &&
-                       bindText(stmt, 4, idFilter) && bindText(stmt, 5, nameFilter);
-    if (!bound) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    GradeGroups groups;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        groups.add(columnView(stmt, 1), columnView(stmt, 2), sqlite3_column_int64(stmt, 0),
-                   columnView(stmt, 3), sqlite3_column_int(stmt, 4), columnView(stmt, 5),
-                   columnView(stmt, 6), sqlite3_column_int64(stmt, 7));
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return false;
-    out = groups.rows();
-    return true;
-}
-
-bool HubStore::selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
-                                          const QString &nameFilter, const QString &from,
-                                          const QString &to, QList<TSchoolGradeRow> &out)
-{
-    // PostgreSQL sums per learner itself, so only one row per learner crosses the connection.
-    Query q;
-    if (!m_sql.run(q,
-                   QStringLiteral("SELECT EmpID, EmpName, max(GradeID) AS LastGrade, "
-                                  "(array_agg(EmpSex ORDER BY GradeID DESC))[1] AS EmpSex, "
-                                  "(array_agg(EmpMobile ORDER BY GradeID DESC))[1] AS EmpMobile, "
-                                  "(array_agg(EmpAge ORDER BY GradeID DESC))[1] AS EmpAge, "
-                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95) AS A95, "
-                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90) AS A90, "
-                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95) AS B95, "
-                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) AS B90 "
-                                  "FROM SchoolEmpGrade WHERE SchoolID = ?1 AND UploadTime >= ?2 "
-                                  "AND UploadTime <= ?3 "
-                                  "AND (?4 = '' OR strpos(upper(EmpID), upper(?4)) > 0) "
-                                  "AND (?5 = '' OR strpos(EmpName, ?5) > 0) "
-                                  "GROUP BY EmpID, EmpName ORDER BY LastGrade DESC"),
-                   {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4}, true))
-        return false;
-    out.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
+    while ((rc = sqlite3_step(learners.stmt)) == SQLITE_ROW) {
+        sqlite3_stmt *from = learners.stmt;
+        int at = 2; // where LastGrade and the rest are
+        if (!sqlite3_column_int(learners.stmt, 10)) {
+            sqlite3_reset(straddler.stmt);
+            if (sqlite3_bind_value(straddler.stmt, 4, sqlite3_column_value(learners.stmt, 0)) !=
+                    SQLITE_OK ||
+                sqlite3_bind_value(straddler.stmt, 5, sqlite3_column_value(learners.stmt, 1)) !=
+                    SQLITE_OK ||
+                sqlite3_step(straddler.stmt) != SQLITE_ROW)
+                return false;
+            if (sqlite3_column_int(straddler.stmt, 0) == 0) continue; // none in the period
+            from = straddler.stmt;
+            at = 1;
+        }
         TSchoolGradeRow row;
-        row.EmpID = q.value(0).toString();
-        row.EmpName = q.value(1).toString();
-        row.LastGrade = q.value(2).toLongLong();
-        row.EmpSex = q.value(3).toString();
-        row.EmpMobile = q.value(4).toString();
-        row.EmpAge = q.value(5).toLongLong();
-        row.From95[0] = q.value(6).toInt();
-        row.From90[0] = q.value(7).toInt();
-        row.From95[1] = q.value(8).toInt();
-        row.From90[1] = q.value(9).toInt();
+        row.EmpID = columnText(learners.stmt, 0);
+        row.EmpName = columnText(learners.stmt, 1);
+        row.LastGrade = sqlite3_column_int64(from, at);
+        row.EmpSex = columnText(from, at + 1);
+        row.EmpMobile = columnText(from, at + 2);
+        row.EmpAge = sqlite3_column_int64(from, at + 3);
+        for (int s = 0; s < 2; ++s) {
+            row.From95[s] = sqlite3_column_int(from, at + 4 + 2 * s);
+            row.From90[s] = sqlite3_column_int(from, at + 5 + 2 * s);
+        }
         out.append(std::move(row));
     }
+    if (rc != SQLITE_DONE) return false;
+    newestFirst(out);
     return true;
 }
 

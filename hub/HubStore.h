@@ -184,9 +184,6 @@ private:
     QString openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy);
     QByteArray logKey();
     QByteArray m_logKey;
-    bool selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
-                                    const QString &nameFilter, const QString &from,
-                                    const QString &to, QList<TSchoolGradeRow> &out);
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
     HubSql m_sql;
 };

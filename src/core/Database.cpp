@@ -17,8 +17,7 @@ void rndFunction(sqlite3_context *ctx, int, sqlite3_value **)
 
 bool bind(sqlite3_stmt *stmt, int i, const QVariant &v)
 {
-    if (v.isNull())
-        return sqlite3_bind_null(stmt, i) == SQLITE_OK;
+    if (v.isNull()) return sqlite3_bind_null(stmt, i) == SQLITE_OK;
     switch (v.typeId()) {
     case QMetaType::Bool:
         return sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0) == SQLITE_OK;
@@ -48,13 +47,16 @@ bool bind(sqlite3_stmt *stmt, int i, const QVariant &v)
 QVariant column(sqlite3_stmt *stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
     case SQLITE_BLOB: {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
         return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
     }
-    case SQLITE_NULL: return QVariant();
+    case SQLITE_NULL:
+        return QVariant();
     default: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
         return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
@@ -64,7 +66,10 @@ QVariant column(sqlite3_stmt *stmt, int i)
 
 } // namespace
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+}
 
 bool Database::open(const QString &path, bool create)
 {
@@ -76,8 +81,9 @@ bool Database::open(const QString &path, bool create)
     }
     sqlite3 *db = nullptr;
     const QByteArray name = path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
-                                                   (create ? SQLITE_OPEN_CREATE : 0),
+    if (sqlite3_open_v2(name.constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+                            (create ? SQLITE_OPEN_CREATE : 0),
                         nullptr) != SQLITE_OK) {
         m_lastError = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
@@ -96,8 +102,48 @@ bool Database::open(const QString &path, bool create)
     return true;
 }
 
+void Database::setStatementCache(bool on)
+{
+    m_cacheStatements = on;
+    if (!on) clearStatements();
+}
+
+void Database::clearStatements()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+}
+
+sqlite3_stmt *Database::prepare(const QByteArray &text)
+{
+    // A cached statement leaves the cache while it runs, so a nested run prepares its own.
+    if (sqlite3_stmt *cached = m_statements.take(text)) return cached;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), static_cast<int>(text.size()),
+                           m_cacheStatements ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+void Database::release(const QByteArray &text, sqlite3_stmt *stmt)
+{
+    constexpr qsizetype MaxCached = 200;
+    if (!m_cacheStatements || m_statements.contains(text) || m_statements.size() >= MaxCached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_statements.insert(text, stmt);
+}
+
 void Database::close()
 {
+    clearStatements();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -112,19 +158,15 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
         return false;
     }
     const QByteArray text = sql.toUtf8();
-    sqlite3_stmt *stmt = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, &tail) !=
-            SQLITE_OK ||
-        !stmt) {
+    sqlite3_stmt *stmt = prepare(text);
+    if (!stmt) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
         return false;
     }
     for (qsizetype i = 0; i < params.size(); ++i) {
         if (!bind(stmt, static_cast<int>(i) + 1, params.at(i))) {
             query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
+            release(text, stmt);
             return false;
         }
     }
@@ -135,8 +177,7 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
     QList<QVariantList> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!keepRows)
-            continue;
+        if (!keepRows) continue;
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
@@ -145,11 +186,11 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
     }
     if (rc != SQLITE_DONE) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
+        release(text, stmt);
         return false;
     }
     query.m_changed = sqlite3_changes64(m_db);
-    sqlite3_finalize(stmt);
+    release(text, stmt);
     query.setRows(std::move(names), std::move(rows));
     query.m_open = keepRows;
     return true;
@@ -157,14 +198,16 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
 
 bool Database::runScript(const QString &sql)
 {
-    if (!m_db)
-        return false;
+    if (!m_db) return false;
     char *err = nullptr;
-    const bool ok = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok)
-        m_lastError = QString::fromUtf8(err ? err : "error");
+    const bool ok =
+        sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok) m_lastError = QString::fromUtf8(err ? err : "error");
     sqlite3_free(err);
     return ok;
 }
 
-bool Database::transaction(const char *what) { return m_db && runScript(QString::fromLatin1(what)); }
+bool Database::transaction(const char *what)
+{
+    return m_db && runScript(QString::fromLatin1(what));
+}

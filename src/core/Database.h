@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class Query;
 
 // One SQLite connection. The file must exist: opening never creates a database.
@@ -28,9 +31,18 @@ public:
     // Runs a script of several statements without results (schema creation).
     bool runScript(const QString &sql);
     bool transaction(const char *what); // "BEGIN", "COMMIT", "ROLLBACK"
+    // Keeps the statements that run() prepares for their next run (off by default): for a
+    // connection that runs the same few statements many times.
+    void setStatementCache(bool on);
 
 private:
+    sqlite3_stmt *prepare(const QByteArray &text);
+    void release(const QByteArray &text, sqlite3_stmt *stmt);
+    void clearStatements();
+
     sqlite3 *m_db = nullptr;
+    bool m_cacheStatements = false;
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
     QString m_path;
     QString m_lastError;
 };
