@@ -17,7 +17,8 @@ void rndFunction(sqlite3_context *ctx, int, sqlite3_value **)
 
 bool bind(sqlite3_stmt *stmt, int i, const QVariant &v)
 {
-    if (v.isNull()) return sqlite3_bind_null(stmt, i) == SQLITE_OK;
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, i) == SQLITE_OK;
     switch (v.typeId()) {
     case QMetaType::Bool:
         return sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0) == SQLITE_OK;
@@ -47,16 +48,13 @@ bool bind(sqlite3_stmt *stmt, int i, const QVariant &v)
 QVariant column(sqlite3_stmt *stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, i));
     case SQLITE_BLOB: {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
         return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
     }
-    case SQLITE_NULL:
-        return QVariant();
+    case SQLITE_NULL: return QVariant();
     default: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
         return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
@@ -66,10 +64,7 @@ QVariant column(sqlite3_stmt *stmt, int i)
 
 } // namespace
 
-Database::~Database()
-{
-    close();
-}
+Database::~Database() { close(); }
 
 bool Database::open(const QString &path, bool create)
 {
@@ -81,9 +76,8 @@ bool Database::open(const QString &path, bool create)
     }
     sqlite3 *db = nullptr;
     const QByteArray name = path.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
-                            (create ? SQLITE_OPEN_CREATE : 0),
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX |
+                                                   (create ? SQLITE_OPEN_CREATE : 0),
                         nullptr) != SQLITE_OK) {
         m_lastError = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
@@ -177,7 +171,8 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
     QList<QVariantList> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!keepRows) continue;
+        if (!keepRows)
+            continue;
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
@@ -198,16 +193,14 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
 
 bool Database::runScript(const QString &sql)
 {
-    if (!m_db) return false;
+    if (!m_db)
+        return false;
     char *err = nullptr;
-    const bool ok =
-        sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok) m_lastError = QString::fromUtf8(err ? err : "error");
+    const bool ok = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok)
+        m_lastError = QString::fromUtf8(err ? err : "error");
     sqlite3_free(err);
     return ok;
 }
 
-bool Database::transaction(const char *what)
-{
-    return m_db && runScript(QString::fromLatin1(what));
-}
+bool Database::transaction(const char *what) { return m_db && runScript(QString::fromLatin1(what)); }
