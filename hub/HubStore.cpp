@@ -441,8 +441,19 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
             "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.LastUpload <= ?3 "
             "AND s.FirstUpload >= ?2 "_qs +
             gradeFilters(true) +
+            // The straddlers: those from before the period, then those that go on after it;
+            // each test is on the summary's index, so other learners' rows are not read.
             u"UNION ALL "
-            "SELECT s.EmpID, s.EmpName, g.* FROM SchoolEmpGradeSum s CROSS JOIN LATERAL ("
+            "SELECT s.EmpID, s.EmpName, g.* FROM ("
+            "SELECT s.SchoolID, s.EmpID, s.EmpName FROM SchoolEmpGradeSum s "
+            "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload < ?2 "_qs +
+            gradeFilters(true) +
+            u"UNION ALL "
+            "SELECT s.SchoolID, s.EmpID, s.EmpName FROM SchoolEmpGradeSum s "
+            "WHERE s.SchoolID = ?1 AND s.LastUpload > ?3 AND s.FirstUpload >= ?2 "
+            "AND s.FirstUpload <= ?3 "_qs +
+            gradeFilters(true) +
+            u") s CROSS JOIN LATERAL ("
             "SELECT max(GradeID), (array_agg(EmpSex ORDER BY GradeID DESC))[1], "
             "(array_agg(EmpMobile ORDER BY GradeID DESC))[1], "
             "(array_agg(EmpAge ORDER BY GradeID DESC))[1], "
@@ -452,10 +463,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
             "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) "
             "FROM SchoolEmpGrade WHERE SchoolID = s.SchoolID AND EmpID = s.EmpID "
             "AND EmpName = s.EmpName AND UploadTime >= ?2 AND UploadTime <= ?3 "
-            "HAVING count(*) > 0) g "
-            "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "
-            "AND (s.FirstUpload < ?2 OR s.LastUpload > ?3) "_qs +
-            gradeFilters(true);
+            "HAVING count(*) > 0) g"_qs;
         const bool ok =
             m_sql.eachRow(Sql, {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4},
                           [&out](const QSqlQuery &q) {
@@ -483,7 +491,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
         "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90, "
         "s.FirstUpload >= ?2 AND s.LastUpload <= ?3 "
-        "FROM SchoolEmpGradeSum s INDEXED BY SchoolEmpGradeSumByUpload "
+        "FROM SchoolEmpGradeSum s INDEXED BY SchoolEmpGradeSumBySpan "
         "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "_qs +
         gradeFilters(false);
     // Bare columns come from the row of max(GradeID).

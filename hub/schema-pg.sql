@@ -152,7 +152,9 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGradeSum (
   Sub4From90  INTEGER NOT NULL,
   UNIQUE (SchoolID, EmpID, EmpName)
 );
-CREATE INDEX IF NOT EXISTS SchoolEmpGradeSumByUpload ON SchoolEmpGradeSum (SchoolID, LastUpload);
+-- Learners by their last upload; the first one beside it tells inside from straddling.
+CREATE INDEX IF NOT EXISTS SchoolEmpGradeSumBySpan
+  ON SchoolEmpGradeSum (SchoolID, LastUpload, FirstUpload);
 
 -- Takes a deleted or changed grade away from its learner's row, then adds an inserted or
 -- changed one. The first statement on the row locks it, so servers changing grades of one

@@ -152,7 +152,9 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGradeSum (
   Sub4From90  INTEGER NOT NULL,
   UNIQUE (SchoolID, EmpID, EmpName)
 );
-CREATE INDEX IF NOT EXISTS SchoolEmpGradeSumByUpload ON SchoolEmpGradeSum (SchoolID, LastUpload);
+-- Learners by their last upload; the first one beside it tells inside from straddling.
+CREATE INDEX IF NOT EXISTS SchoolEmpGradeSumBySpan
+  ON SchoolEmpGradeSum (SchoolID, LastUpload, FirstUpload);
 
 -- Every change of a grade passes through this view: Sign 1 adds a grade to its learner's row,
 -- -1 takes it away.
