@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -397,9 +399,17 @@ QString columnText(sqlite3_stmt *stmt, int i)
 
 void newestFirst(QList<TSchoolGradeRow> &rows)
 {
-    std::sort(rows.begin(), rows.end(), [](const TSchoolGradeRow &a, const TSchoolGradeRow &b) {
-        return a.LastGrade > b.LastGrade;
-    });
+    // Sorts positions, then moves each row once.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].LastGrade, i);
+    std::sort(order.begin(), order.end(), std::greater<>());
+    QList<TSchoolGradeRow> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &[grade, at] : order)
+        sorted.append(std::move(rows[at]));
+    rows = std::move(sorted);
 }
 
 // Statements prepared for one call and finalized after it.

@@ -72,6 +72,7 @@ struct TSchoolGradeRow
     int From95[2] = {0, 0}; // 科目一, 科目四
     int From90[2] = {0, 0};
 };
+Q_DECLARE_TYPEINFO(TSchoolGradeRow, Q_RELOCATABLE_TYPE);
 
 struct TSession
 {

@@ -152,9 +152,11 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGradeSum (
   Sub4From90  INTEGER NOT NULL,
   UNIQUE (SchoolID, EmpID, EmpName)
 );
--- Learners by their last upload; the first one beside it tells inside from straddling.
+-- Learners by their last upload; the first one beside it tells inside from straddling, and
+-- the rest makes the grade list read the index alone.
 CREATE INDEX IF NOT EXISTS SchoolEmpGradeSumBySpan
-  ON SchoolEmpGradeSum (SchoolID, LastUpload, FirstUpload);
+  ON SchoolEmpGradeSum (SchoolID, LastUpload, FirstUpload, EmpID, EmpName, LastGrade, EmpSex,
+                        EmpMobile, EmpAge, Sub1From95, Sub1From90, Sub4From95, Sub4From90);
 
 -- Every change of a grade passes through this view: Sign 1 adds a grade to its learner's row,
 -- -1 takes it away.
