@@ -528,8 +528,8 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         return false;
     int rc;
     while ((rc = sqlite3_step(learners.stmt)) == SQLITE_ROW) {
-        sqlite3_stmt *from = learners.stmt;
-        int at = 2; // where LastGrade and the rest are
+        sqlite3_stmt *values = learners.stmt; // LastGrade and on, from the summary
+        int at = 2;
         if (!sqlite3_column_int(learners.stmt, 10)) {
             sqlite3_reset(straddler.stmt);
             if (sqlite3_bind_value(straddler.stmt, 4, sqlite3_column_value(learners.stmt, 0)) !=
@@ -539,19 +539,19 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                 sqlite3_step(straddler.stmt) != SQLITE_ROW)
                 return false;
             if (sqlite3_column_int(straddler.stmt, 0) == 0) continue; // none in the period
-            from = straddler.stmt;
+            values = straddler.stmt;
             at = 1;
         }
         TSchoolGradeRow row;
         row.EmpID = columnText(learners.stmt, 0);
         row.EmpName = columnText(learners.stmt, 1);
-        row.LastGrade = sqlite3_column_int64(from, at);
-        row.EmpSex = columnText(from, at + 1);
-        row.EmpMobile = columnText(from, at + 2);
-        row.EmpAge = sqlite3_column_int64(from, at + 3);
+        row.LastGrade = sqlite3_column_int64(values, at);
+        row.EmpSex = columnText(values, at + 1);
+        row.EmpMobile = columnText(values, at + 2);
+        row.EmpAge = sqlite3_column_int64(values, at + 3);
         for (int s = 0; s < 2; ++s) {
-            row.From95[s] = sqlite3_column_int(from, at + 4 + 2 * s);
-            row.From90[s] = sqlite3_column_int(from, at + 5 + 2 * s);
+            row.From95[s] = sqlite3_column_int(values, at + 4 + 2 * s);
+            row.From90[s] = sqlite3_column_int(values, at + 5 + 2 * s);
         }
         out.append(std::move(row));
     }
