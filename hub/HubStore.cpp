@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -376,14 +377,6 @@ bool HubStore::removeLearner(const TSession &school, const QString &empID, bool 
 
 namespace {
 
-// The filters of the grade list on the learner's ID (?4, a part without case) and name (?5).
-QString gradeFilters(bool postgres)
-{
-    return QStringLiteral("AND (?4 = '' OR %1(upper(s.EmpID), upper(?4)) > 0) "
-                          "AND (?5 = '' OR %1(s.EmpName, ?5) > 0) ")
-        .arg(postgres ? u"strpos"_qs : u"instr"_qs);
-}
-
 bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
 {
     const QByteArray t = text.toUtf8();
@@ -412,6 +405,93 @@ void newestFirst(QList<TSchoolGradeRow> &rows)
     rows = std::move(sorted);
 }
 
+// The grade list's statements. ?1 school, ?2 and ?3 the period, ?4 and ?5 the filters, ?6 and
+// ?7 the subjects. Learners whose uploads all lie inside the period are "inside"; those with
+// uploads on both sides of an edge of it "straddle".
+struct GradeListSql
+{
+    // The number of straddlers and the grades of the learners inside.
+    QString count;
+    // The inside learners' rows from the summary (a row of the list: ID, name, latest grade,
+    // sex, mobile, age, the four counts).
+    QString inside;
+    // The straddlers' rows, each summed from its grades in the period, found in the learner
+    // index (SQLite: the straddlers' ID and name, for one look-up each in lookUp).
+    QString straddlers;
+    QString lookUp;
+    // Every learner's rows summed from one scan over the grades of the period.
+    QString scan;
+
+    explicit GradeListSql(bool postgres)
+    {
+        const QString find = postgres ? u"strpos"_qs : u"instr"_qs;
+        const QString filters = QStringLiteral("AND (?4 = '' OR %1(upper(s.EmpID), upper(?4)) > 0) "
+                                               "AND (?5 = '' OR %1(s.EmpName, ?5) > 0) ")
+                                    .arg(find);
+        const QString sums = u"FROM SchoolEmpGradeSum s "_qs +
+                             (postgres ? u""_qs : u"INDEXED BY SchoolEmpGradeSumBySpan "_qs);
+        const QString overlap =
+            u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "_qs + filters;
+        const QString isInside = u"s.FirstUpload >= ?2 AND s.LastUpload <= ?3"_qs;
+        count = u"SELECT count(*) FILTER (WHERE NOT ("_qs + isInside +
+                u")), coalesce(sum(s.Grades) FILTER (WHERE "_qs + isInside + u"), 0) "_qs + sums +
+                overlap;
+        inside = u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
+                 "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90 "_qs +
+                 sums +
+                 u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.LastUpload <= ?3 "
+                 "AND s.FirstUpload >= ?2 "_qs +
+                 filters;
+        const QString counts = u"count(*) FILTER (WHERE g.SubName = ?6 AND g.Mark >= 95), "
+                               "count(*) FILTER (WHERE g.SubName = ?6 AND g.Mark >= 90), "
+                               "count(*) FILTER (WHERE g.SubName = ?7 AND g.Mark >= 95), "
+                               "count(*) FILTER (WHERE g.SubName = ?7 AND g.Mark >= 90) "_qs;
+        if (!postgres) {
+            straddlers = u"SELECT s.EmpID, s.EmpName "_qs + sums + overlap + u"AND NOT ("_qs +
+                         isInside + u")"_qs;
+            // Bare columns come from the row of max(GradeID).
+            lookUp = u"SELECT max(g.GradeID), g.EmpSex, g.EmpMobile, g.EmpAge, "_qs + counts +
+                     u", count(*) FROM SchoolEmpGrade g INDEXED BY SchoolEmpGradeByLearner "
+                     "WHERE g.SchoolID = ?1 AND g.EmpID = ?4 AND g.EmpName = ?5 "
+                     "AND g.UploadTime >= ?2 AND g.UploadTime <= ?3"_qs;
+            scan = u"SELECT GradeID, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge "
+                   "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByUpload "
+                   "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
+                   "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
+                   "AND (?5 = '' OR instr(EmpName, ?5) > 0)"_qs;
+            return;
+        }
+        const QString latest = u"max(g.GradeID), (array_agg(g.EmpSex ORDER BY g.GradeID DESC))[1], "
+                               "(array_agg(g.EmpMobile ORDER BY g.GradeID DESC))[1], "
+                               "(array_agg(g.EmpAge ORDER BY g.GradeID DESC))[1], "_qs;
+        // Those from before the period, then those that go on after it, each found on the
+        // summary's index; LATERAL keeps the planner from scanning the period.
+        straddlers = u"SELECT s.EmpID, s.EmpName, g.* FROM (SELECT s.SchoolID, s.EmpID, "
+                     "s.EmpName "_qs +
+                     sums +
+                     u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload < ?2 "_qs +
+                     filters + u"UNION ALL SELECT s.SchoolID, s.EmpID, s.EmpName "_qs + sums +
+                     u"WHERE s.SchoolID = ?1 AND s.LastUpload > ?3 AND s.FirstUpload >= ?2 "
+                     "AND s.FirstUpload <= ?3 "_qs +
+                     filters + u") s CROSS JOIN LATERAL (SELECT "_qs + latest + counts +
+                     u"FROM SchoolEmpGrade g WHERE g.SchoolID = s.SchoolID AND g.EmpID = s.EmpID "
+                     "AND g.EmpName = s.EmpName AND g.UploadTime >= ?2 AND g.UploadTime <= ?3 "
+                     "HAVING count(*) > 0) g"_qs;
+        scan = u"SELECT g.EmpID, g.EmpName, "_qs + latest + counts +
+               u"FROM SchoolEmpGrade g WHERE g.SchoolID = ?1 AND g.UploadTime >= ?2 "
+               "AND g.UploadTime <= ?3 "
+               "AND (?4 = '' OR strpos(upper(g.EmpID), upper(?4)) > 0) "
+               "AND (?5 = '' OR strpos(g.EmpName, ?5) > 0) GROUP BY g.EmpID, g.EmpName"_qs;
+    }
+};
+
+// A straddler costs a look-up in the learner index, about as much as reading this many grades
+// in a scan over the period. So the list takes the inside learners from the summary and looks
+// the straddlers up while the inside learners hold at least this many grades per straddler;
+// otherwise (a short period among learners whose uploads span it) one scan over the period's
+// grades is cheaper.
+constexpr qint64 LookUpCost = 4;
+
 // Statements prepared for one call and finalized after it.
 struct Statement
 {
@@ -430,132 +510,206 @@ struct Statement
     Statement &operator=(const Statement &) = delete;
 };
 
+// The columns of a list row from column at on: latest grade, sex, mobile, age, four counts.
+void readListColumns(sqlite3_stmt *stmt, int at, TSchoolGradeRow &row)
+{
+    row.LastGrade = sqlite3_column_int64(stmt, at);
+    row.EmpSex = columnText(stmt, at + 1);
+    row.EmpMobile = columnText(stmt, at + 2);
+    row.EmpAge = sqlite3_column_int64(stmt, at + 3);
+    for (int s = 0; s < 2; ++s) {
+        row.From95[s] = sqlite3_column_int(stmt, at + 4 + 2 * s);
+        row.From90[s] = sqlite3_column_int(stmt, at + 5 + 2 * s);
+    }
+}
+
+void appendListRow(const QSqlQuery &q, QList<TSchoolGradeRow> &out)
+{
+    TSchoolGradeRow row;
+    row.EmpID = q.value(0).toString();
+    row.EmpName = q.value(1).toString();
+    row.LastGrade = q.value(2).toLongLong();
+    row.EmpSex = q.value(3).toString();
+    row.EmpMobile = q.value(4).toString();
+    row.EmpAge = q.value(5).toLongLong();
+    for (int s = 0; s < 2; ++s) {
+        row.From95[s] = q.value(6 + 2 * s).toInt();
+        row.From90[s] = q.value(7 + 2 * s).toInt();
+    }
+    out.append(std::move(row));
+}
+
+// Sums grade rows per learner (ID and name): details of the latest grade, and per subject the
+// marks from 95 and from 90. Rows may come in any order.
+class GradeGroups
+{
+public:
+    void add(QByteArrayView id, QByteArrayView name, qint64 grade, QByteArrayView subject, int mark,
+             QByteArrayView sex, QByteArrayView mobile, qint64 age)
+    {
+        m_key.resize(0);
+        m_key.append(id);
+        m_key.append('\0');
+        m_key.append(name);
+        auto it = m_index.constFind(m_key);
+        if (it == m_index.constEnd()) {
+            const QByteArray copy(m_key.constData(), m_key.size());
+            it = m_index.insert(copy, qsizetype(m_groups.size()));
+            m_groups.emplace_back(copy, Group());
+        }
+        Group &g = m_groups[size_t(*it)].second;
+        if (grade > g.last) {
+            g.last = grade;
+            g.sex = sex.toByteArray();
+            g.mobile = mobile.toByteArray();
+            g.age = age;
+        }
+        for (int s = 0; s < 2; ++s) {
+            if (subject == m_subjects[s]) {
+                g.from95[s] += mark >= 95;
+                g.from90[s] += mark >= 90;
+            }
+        }
+    }
+
+    // Newest upload first.
+    QList<TSchoolGradeRow> rows()
+    {
+        std::sort(m_groups.begin(), m_groups.end(),
+                  [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
+        QList<TSchoolGradeRow> out;
+        out.reserve(qsizetype(m_groups.size()));
+        for (const auto &[key, g] : std::as_const(m_groups)) {
+            const qsizetype cut = key.indexOf('\0');
+            TSchoolGradeRow row;
+            row.EmpID = QString::fromUtf8(key.left(cut));
+            row.EmpName = QString::fromUtf8(key.mid(cut + 1));
+            row.EmpSex = QString::fromUtf8(g.sex);
+            row.EmpMobile = QString::fromUtf8(g.mobile);
+            row.EmpAge = g.age;
+            row.LastGrade = g.last;
+            for (int s = 0; s < 2; ++s) {
+                row.From95[s] = g.from95[s];
+                row.From90[s] = g.from90[s];
+            }
+            out.append(std::move(row));
+        }
+        return out;
+    }
+
+private:
+    struct Group
+    {
+        QByteArray sex, mobile;
+        qint64 age = 0, last = -1;
+        int from95[2] = {0, 0}, from90[2] = {0, 0};
+    };
+    const QByteArray m_subjects[2] = {HubStore::Subject1.toUtf8(), HubStore::Subject4.toUtf8()};
+    QHash<QByteArray, qsizetype> m_index; // ID, NUL, name -> position in m_groups
+    std::vector<std::pair<QByteArray, Group>> m_groups;
+    QByteArray m_key; // reused for lookups; copied only for a new learner
+};
+
+QByteArrayView columnView(sqlite3_stmt *stmt, int i)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                          sqlite3_column_bytes(stmt, i));
+}
+
 } // namespace
 
 // Learners whose uploads all lie inside the period come from SchoolEmpGradeSum as they are;
-// those that straddle an edge of it are summed from their grades inside the period, found by
-// the learner index. Newest latest grade first.
+// those that straddle an edge of it are summed from their grades inside the period, looked
+// up one by one in the learner index. When the straddlers are many for the grades inside,
+// every learner is summed from one scan over the period's grades instead. Newest latest
+// grade first.
 bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                                   const QString &nameFilter, const QString &from, const QString &to,
                                   QList<TSchoolGradeRow> &out)
 {
     out.clear();
+    const QVariantList params{schoolID, from, to, idFilter, nameFilter, Subject1, Subject4};
     if (m_sql.postgres()) {
-        // ?1 school, ?2 and ?3 the period, ?4 and ?5 the filters, ?6 and ?7 the subjects.
-        // A straddling learner is one look-up in the learner index (LATERAL keeps the
-        // planner from a scan of every grade in the period).
-        static const QString Sql =
-            u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
-            "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90 "
-            "FROM SchoolEmpGradeSum s "
-            "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.LastUpload <= ?3 "
-            "AND s.FirstUpload >= ?2 "_qs +
-            gradeFilters(true) +
-            // The straddlers: those from before the period, then those that go on after it;
-            // each test is on the summary's index, so other learners' rows are not read.
-            u"UNION ALL "
-            "SELECT s.EmpID, s.EmpName, g.* FROM ("
-            "SELECT s.SchoolID, s.EmpID, s.EmpName FROM SchoolEmpGradeSum s "
-            "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload < ?2 "_qs +
-            gradeFilters(true) +
-            u"UNION ALL "
-            "SELECT s.SchoolID, s.EmpID, s.EmpName FROM SchoolEmpGradeSum s "
-            "WHERE s.SchoolID = ?1 AND s.LastUpload > ?3 AND s.FirstUpload >= ?2 "
-            "AND s.FirstUpload <= ?3 "_qs +
-            gradeFilters(true) +
-            u") s CROSS JOIN LATERAL ("
-            "SELECT max(GradeID), (array_agg(EmpSex ORDER BY GradeID DESC))[1], "
-            "(array_agg(EmpMobile ORDER BY GradeID DESC))[1], "
-            "(array_agg(EmpAge ORDER BY GradeID DESC))[1], "
-            "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95), "
-            "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90), "
-            "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95), "
-            "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) "
-            "FROM SchoolEmpGrade WHERE SchoolID = s.SchoolID AND EmpID = s.EmpID "
-            "AND EmpName = s.EmpName AND UploadTime >= ?2 AND UploadTime <= ?3 "
-            "HAVING count(*) > 0) g"_qs;
-        const bool ok =
-            m_sql.eachRow(Sql, {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4},
-                          [&out](const QSqlQuery &q) {
-                              TSchoolGradeRow row;
-                              row.EmpID = q.value(0).toString();
-                              row.EmpName = q.value(1).toString();
-                              row.LastGrade = q.value(2).toLongLong();
-                              row.EmpSex = q.value(3).toString();
-                              row.EmpMobile = q.value(4).toString();
-                              row.EmpAge = q.value(5).toLongLong();
-                              for (int s = 0; s < 2; ++s) {
-                                  row.From95[s] = q.value(6 + 2 * s).toInt();
-                                  row.From90[s] = q.value(7 + 2 * s).toInt();
-                              }
-                              out.append(std::move(row));
-                          });
-        if (!ok) return false;
+        static const GradeListSql Sql(true);
+        Query count;
+        if (!m_sql.run(count, Sql.count, params.mid(0, 5), true) || count.recordCount() != 1)
+            return false;
+        const qint64 straddlers = count.value(0).toLongLong();
+        const bool lookUp = count.value(1).toLongLong() >= LookUpCost * straddlers;
+        const auto append = [&out](const QSqlQuery &q) { appendListRow(q, out); };
+        if (lookUp) {
+            if (!m_sql.eachRow(Sql.inside, params.mid(0, 5), append) ||
+                (straddlers > 0 && !m_sql.eachRow(Sql.straddlers, params, append)))
+                return false;
+        } else if (!m_sql.eachRow(Sql.scan, params, append)) {
+            return false;
+        }
         newestFirst(out);
         return true;
     }
 
-    // SQLite: one pass over the summary, straight from the statements (a long period has
-    // thousands of learners); a straddling learner is one look-up in the learner index.
-    static const QString LearnersSql =
-        u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
-        "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90, "
-        "s.FirstUpload >= ?2 AND s.LastUpload <= ?3 "
-        "FROM SchoolEmpGradeSum s INDEXED BY SchoolEmpGradeSumBySpan "
-        "WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "_qs +
-        gradeFilters(false);
-    // Bare columns come from the row of max(GradeID).
-    static const QString StraddlerSql =
-        u"SELECT count(*), max(GradeID), EmpSex, EmpMobile, EmpAge, "
-        "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95), "
-        "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90), "
-        "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95), "
-        "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) "
-        "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByLearner "
-        "WHERE SchoolID = ?1 AND EmpID = ?4 AND EmpName = ?5 "
-        "AND UploadTime >= ?2 AND UploadTime <= ?3"_qs;
+    // SQLite straight from the statements: a long period has thousands of learners.
+    static const GradeListSql Sql(false);
     sqlite3 *db = m_sql.sqlite().handle();
     if (!db) return false;
-    Statement learners(db, LearnersSql), straddler(db, StraddlerSql);
-    if (!learners.stmt || !straddler.stmt) return false;
-    const auto bindCommon = [&](sqlite3_stmt *stmt) {
-        return sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK && bindText(stmt, 2, from) &&
-               bindText(stmt, 3, to);
+    // Binds the parameters a statement has.
+    const auto bind = [&](const Statement &s) {
+        if (!s.stmt) return false;
+        const int n = sqlite3_bind_parameter_count(s.stmt);
+        bool ok = sqlite3_bind_int64(s.stmt, 1, schoolID) == SQLITE_OK;
+        for (int i = 2; ok && i <= n; ++i)
+            ok = bindText(s.stmt, i, params[i - 1].toString());
+        return ok;
     };
-    if (!bindCommon(learners.stmt) || !bindText(learners.stmt, 4, idFilter) ||
-        !bindText(learners.stmt, 5, nameFilter) || !bindCommon(straddler.stmt) ||
-        !bindText(straddler.stmt, 6, Subject1) || !bindText(straddler.stmt, 7, Subject4))
-        return false;
+    Statement count(db, Sql.count);
+    if (!bind(count) || sqlite3_step(count.stmt) != SQLITE_ROW) return false;
+    const qint64 straddlers = sqlite3_column_int64(count.stmt, 0);
+    const bool lookUp = sqlite3_column_int64(count.stmt, 1) >= LookUpCost * straddlers;
     int rc;
-    while ((rc = sqlite3_step(learners.stmt)) == SQLITE_ROW) {
-        sqlite3_stmt *values = learners.stmt; // LastGrade and on, from the summary
-        int at = 2;
-        if (!sqlite3_column_int(learners.stmt, 10)) {
-            sqlite3_reset(straddler.stmt);
-            if (sqlite3_bind_value(straddler.stmt, 4, sqlite3_column_value(learners.stmt, 0)) !=
-                    SQLITE_OK ||
-                sqlite3_bind_value(straddler.stmt, 5, sqlite3_column_value(learners.stmt, 1)) !=
-                    SQLITE_OK ||
-                sqlite3_step(straddler.stmt) != SQLITE_ROW)
-                return false;
-            if (sqlite3_column_int(straddler.stmt, 0) == 0) continue; // none in the period
-            values = straddler.stmt;
-            at = 1;
+    if (!lookUp) {
+        // The rows of every learner come from one covering index over the period and are
+        // summed here, much cheaper than a sorted GROUP BY over a long period.
+        Statement scan(db, Sql.scan);
+        if (!bind(scan)) return false;
+        GradeGroups groups;
+        while ((rc = sqlite3_step(scan.stmt)) == SQLITE_ROW) {
+            groups.add(columnView(scan.stmt, 1), columnView(scan.stmt, 2),
+                       sqlite3_column_int64(scan.stmt, 0), columnView(scan.stmt, 3),
+                       sqlite3_column_int(scan.stmt, 4), columnView(scan.stmt, 5),
+                       columnView(scan.stmt, 6), sqlite3_column_int64(scan.stmt, 7));
         }
+        if (rc != SQLITE_DONE) return false;
+        out = groups.rows();
+        return true;
+    }
+    Statement inside(db, Sql.inside);
+    if (!bind(inside)) return false;
+    while ((rc = sqlite3_step(inside.stmt)) == SQLITE_ROW) {
         TSchoolGradeRow row;
-        row.EmpID = columnText(learners.stmt, 0);
-        row.EmpName = columnText(learners.stmt, 1);
-        row.LastGrade = sqlite3_column_int64(values, at);
-        row.EmpSex = columnText(values, at + 1);
-        row.EmpMobile = columnText(values, at + 2);
-        row.EmpAge = sqlite3_column_int64(values, at + 3);
-        for (int s = 0; s < 2; ++s) {
-            row.From95[s] = sqlite3_column_int(values, at + 4 + 2 * s);
-            row.From90[s] = sqlite3_column_int(values, at + 5 + 2 * s);
-        }
+        row.EmpID = columnText(inside.stmt, 0);
+        row.EmpName = columnText(inside.stmt, 1);
+        readListColumns(inside.stmt, 2, row);
         out.append(std::move(row));
     }
     if (rc != SQLITE_DONE) return false;
+    if (straddlers > 0) {
+        Statement each(db, Sql.straddlers), one(db, Sql.lookUp);
+        if (!bind(each) || !bind(one)) return false;
+        while ((rc = sqlite3_step(each.stmt)) == SQLITE_ROW) {
+            sqlite3_reset(one.stmt);
+            if (sqlite3_bind_value(one.stmt, 4, sqlite3_column_value(each.stmt, 0)) != SQLITE_OK ||
+                sqlite3_bind_value(one.stmt, 5, sqlite3_column_value(each.stmt, 1)) != SQLITE_OK ||
+                sqlite3_step(one.stmt) != SQLITE_ROW)
+                return false;
+            if (sqlite3_column_int(one.stmt, 8) == 0) continue; // none in the period
+            TSchoolGradeRow row;
+            row.EmpID = columnText(each.stmt, 0);
+            row.EmpName = columnText(each.stmt, 1);
+            readListColumns(one.stmt, 0, row);
+            out.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE) return false;
+    }
     newestFirst(out);
     return true;
 }

@@ -122,9 +122,12 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGrade (
 -- One grade is stored once per school.
 CREATE UNIQUE INDEX IF NOT EXISTS SchoolEmpGradeOncePerSchool
   ON SchoolEmpGrade (SchoolID, EmpID, SubName, Mark, UseTime, ReferDate);
--- Covers one learner's grades at a school by upload time: the grade list reads the learners
--- that straddle an edge of its period here, and deletions by period find their rows.
-DROP INDEX IF EXISTS SchoolEmpGradeByUpload;
+-- Covers the school's grades of a period: the grade list sums learners that straddle an
+-- edge of its period from one range scan here when they are many.
+CREATE INDEX IF NOT EXISTS SchoolEmpGradeByUpload
+  ON SchoolEmpGrade (SchoolID, UploadTime, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge);
+-- Covers one learner's grades at a school by upload time: the grade list looks up learners
+-- that straddle an edge of its period here when they are few, and deletions find their rows.
 CREATE INDEX IF NOT EXISTS SchoolEmpGradeByLearner
   ON SchoolEmpGrade (SchoolID, EmpID, EmpName, UploadTime)
   INCLUDE (SubName, Mark, EmpSex, EmpMobile, EmpAge, GradeID);

@@ -123,9 +123,12 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGrade (
 DROP INDEX IF EXISTS SchoolEmpGradeOnce;
 CREATE UNIQUE INDEX IF NOT EXISTS SchoolEmpGradeOncePerSchool
   ON SchoolEmpGrade (SchoolID, EmpID, SubName, Mark, UseTime, ReferDate);
--- Covers one learner's grades at a school by upload time: the grade list reads the learners
--- that straddle an edge of its period here, and deletions by period find their rows.
-DROP INDEX IF EXISTS SchoolEmpGradeByUpload;
+-- Covers the school's grades of a period: the grade list sums learners that straddle an
+-- edge of its period from one range scan here when they are many.
+CREATE INDEX IF NOT EXISTS SchoolEmpGradeByUpload
+  ON SchoolEmpGrade (SchoolID, UploadTime, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge);
+-- Covers one learner's grades at a school by upload time: the grade list looks up learners
+-- that straddle an edge of its period here when they are few, and deletions find their rows.
 CREATE INDEX IF NOT EXISTS SchoolEmpGradeByLearner
   ON SchoolEmpGrade (SchoolID, EmpID, EmpName, UploadTime, SubName, Mark, EmpSex, EmpMobile, EmpAge);
 
@@ -156,7 +159,8 @@ CREATE TABLE IF NOT EXISTS SchoolEmpGradeSum (
 -- the rest makes the grade list read the index alone.
 CREATE INDEX IF NOT EXISTS SchoolEmpGradeSumBySpan
   ON SchoolEmpGradeSum (SchoolID, LastUpload, FirstUpload, EmpID, EmpName, LastGrade, EmpSex,
-                        EmpMobile, EmpAge, Sub1From95, Sub1From90, Sub4From95, Sub4From90);
+                        EmpMobile, EmpAge, Sub1From95, Sub1From90, Sub4From95, Sub4From90,
+                        Grades);
 
 -- Every change of a grade passes through this view: Sign 1 adds a grade to its learner's row,
 -- -1 takes it away.

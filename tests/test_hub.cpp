@@ -324,7 +324,9 @@ class TestHub : public QObject
     }
 
     // Learners of March 2031, stored in this order so that GradeID grows with it. p-3x's
-    // latest grade has its earliest upload; P-1 has two names and grades at a second school.
+    // latest grade has its earliest upload; P-1 has two names and grades at a second school;
+    // P-6 spans the month with two grades; P-5's many grades of one day make the list look
+    // straddlers up one by one in the periods around that day, and scan the others.
     void storeMarchGrades()
     {
         QVERIFY(
@@ -346,6 +348,16 @@ class TestHub : public QObject
                 {demo, "P-2", "丙", "女", "科目四", 91, "2031-03-04 13:00:00"},
                 {demo, "P-1", "乙", "男", "科目一", 89, "2031-03-07 10:00:00"},
                 {demo, "p-3x", "丁", "女", "科目四", 97, "2031-03-02 10:00:00"},
+                {demo, "P-6", "己", "女", "科目一", 93, "2031-03-01 09:00:00"},
+                {demo, "P-6", "己", "男", "科目四", 96, "2031-03-31 09:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 80, "2031-03-15 08:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 94, "2031-03-15 09:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 98, "2031-03-15 10:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 90, "2031-03-15 11:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 95, "2031-03-15 12:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 100, "2031-03-15 13:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 91, "2031-03-15 14:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 89, "2031-03-15 15:00:00"},
             };
         int serial = 0;
         for (const auto &[school, id, name, sex, subject, mark, upload] : grades) {
@@ -374,7 +386,9 @@ class TestHub : public QObject
             {"2031-03-05 10:00:00", "2031-03-07 10:00:00"}, // bounds on grades
             {"2031-03-05 10:00:01", "2031-03-07 09:59:59"}, // bounds just beside them
             {"2031-03-06 00:00:00", "2031-03-06 23:59:59"}, // in a gap of straddlers
-            {"2031-03-10 00:00:00", "2031-03-31 23:59:59"}, // after every grade
+            {"2031-03-10 00:00:00", "2031-03-31 23:59:59"}, // after most grades
+            {"2031-03-05 12:00:00", "2031-03-31 23:59:59"}, // straddlers looked up
+            {"2031-03-10 00:00:00", "2031-03-20 23:59:59"}, // P-6 without a grade in it
         };
         const std::pair<const char *, const char *> filters[] = {
             {"", ""}, {"p-", ""}, {"3X", ""}, {"", "乙"}, {"P-1", "甲"}, {"none", ""}};
