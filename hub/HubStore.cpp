@@ -433,11 +433,22 @@ struct GradeListSql
         const QString overlap =
             u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "_qs + filters;
         const QString isInside = u"s.FirstUpload >= ?2 AND s.LastUpload <= ?3"_qs;
-        count = u"SELECT count(*) FILTER (WHERE NOT ("_qs + isInside +
-                u")), coalesce(sum(s.Grades) FILTER (WHERE "_qs + isInside + u"), 0) "_qs + sums +
-                overlap;
+        // SQLite counts on the covering index; PostgreSQL counts the grades while it reads
+        // the inside learners (Grades ends their rows) and the straddlers on two ranges of
+        // the summary's index, those from before the period and those going on after it.
+        const QString before = u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 "
+                               "AND s.FirstUpload < ?2 "_qs +
+                               filters;
+        const QString after = u"WHERE s.SchoolID = ?1 AND s.LastUpload > ?3 "
+                              "AND s.FirstUpload >= ?2 AND s.FirstUpload <= ?3 "_qs +
+                              filters;
+        count = postgres ? u"SELECT (SELECT count(*) "_qs + sums + before +
+                               u") + (SELECT count(*) "_qs + sums + after + u")"_qs
+                         : u"SELECT count(*) FILTER (WHERE NOT ("_qs + isInside +
+                               u")), coalesce(sum(s.Grades) FILTER (WHERE "_qs + isInside +
+                               u"), 0) "_qs + sums + overlap;
         inside = u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
-                 "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90 "_qs +
+                 "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90, s.Grades "_qs +
                  sums +
                  u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.LastUpload <= ?3 "
                  "AND s.FirstUpload >= ?2 "_qs +
@@ -468,12 +479,8 @@ struct GradeListSql
         // summary's index; LATERAL keeps the planner from scanning the period.
         straddlers = u"SELECT s.EmpID, s.EmpName, g.* FROM (SELECT s.SchoolID, s.EmpID, "
                      "s.EmpName "_qs +
-                     sums +
-                     u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload < ?2 "_qs +
-                     filters + u"UNION ALL SELECT s.SchoolID, s.EmpID, s.EmpName "_qs + sums +
-                     u"WHERE s.SchoolID = ?1 AND s.LastUpload > ?3 AND s.FirstUpload >= ?2 "
-                     "AND s.FirstUpload <= ?3 "_qs +
-                     filters + u") s CROSS JOIN LATERAL (SELECT "_qs + latest + counts +
+                     sums + before + u"UNION ALL SELECT s.SchoolID, s.EmpID, s.EmpName "_qs + sums +
+                     after + u") s CROSS JOIN LATERAL (SELECT "_qs + latest + counts +
                      u"FROM SchoolEmpGrade g WHERE g.SchoolID = s.SchoolID AND g.EmpID = s.EmpID "
                      "AND g.EmpName = s.EmpName AND g.UploadTime >= ?2 AND g.UploadTime <= ?3 "
                      "HAVING count(*) > 0) g"_qs;
@@ -631,17 +638,21 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
     const QVariantList params{schoolID, from, to, idFilter, nameFilter, Subject1, Subject4};
     if (m_sql.postgres()) {
         static const GradeListSql Sql(true);
+        qint64 insideGrades = 0;
         Query count;
-        if (!m_sql.run(count, Sql.count, params.mid(0, 5), true) || count.recordCount() != 1)
+        if (!m_sql.eachRow(Sql.inside, params.mid(0, 5),
+                           [&](const QSqlQuery &q) {
+                               appendListRow(q, out);
+                               insideGrades += q.value(10).toLongLong();
+                           }) ||
+            !m_sql.run(count, Sql.count, params.mid(0, 5), true) || count.recordCount() != 1)
             return false;
         const qint64 straddlers = count.value(0).toLongLong();
-        const bool lookUp = count.value(1).toLongLong() >= LookUpCost * straddlers;
         const auto append = [&out](const QSqlQuery &q) { appendListRow(q, out); };
-        if (lookUp) {
-            if (!m_sql.eachRow(Sql.inside, params.mid(0, 5), append) ||
-                (straddlers > 0 && !m_sql.eachRow(Sql.straddlers, params, append)))
-                return false;
-        } else if (!m_sql.eachRow(Sql.scan, params, append)) {
+        if (insideGrades < LookUpCost * straddlers) {
+            out.clear();
+            if (!m_sql.eachRow(Sql.scan, params, append)) return false;
+        } else if (straddlers > 0 && !m_sql.eachRow(Sql.straddlers, params, append)) {
             return false;
         }
         newestFirst(out);
