@@ -410,10 +410,10 @@ void newestFirst(QList<TSchoolGradeRow> &rows)
 // uploads on both sides of an edge of it "straddle".
 struct GradeListSql
 {
-    // The number of straddlers and the grades of the learners inside.
+    // The number of straddlers (SQLite: and the grades of the learners inside).
     QString count;
     // The inside learners' rows from the summary (a row of the list: ID, name, latest grade,
-    // sex, mobile, age, the four counts).
+    // sex, mobile, age, the four counts), then their number of grades.
     QString inside;
     // The straddlers' rows, each summed from its grades in the period, found in the learner
     // index (SQLite: the straddlers' ID and name, for one look-up each in lookUp).
