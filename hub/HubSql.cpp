@@ -144,9 +144,8 @@ bool HubSql::open(const QString &store, QString *error)
     return true;
 }
 
-bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, bool keepRows)
+QSqlQuery *HubSql::execPostgres(const QString &sql, const QVariantList &params)
 {
-    if (!postgres()) return m_sqlite.run(out, sql, params, keepRows);
     auto &prepared = m_prepared[sql];
     if (!prepared) {
         prepared = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_connection, false));
@@ -154,7 +153,7 @@ bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, boo
         if (!prepared->prepare(placeholdersForPostgres(sql))) {
             m_error = prepared->lastError().text();
             m_prepared.remove(sql);
-            return false;
+            return nullptr;
         }
     }
     QSqlQuery &q = *prepared;
@@ -168,8 +167,31 @@ bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, boo
     if (!q.exec()) {
         m_error = q.lastError().text();
         q.finish();
-        return false;
+        return nullptr;
     }
+    return &q;
+}
+
+bool HubSql::eachRow(const QString &sql, const QVariantList &params,
+                     const std::function<void(const QSqlQuery &)> &each)
+{
+    QSqlQuery *q = execPostgres(sql, params);
+    if (!q) return false;
+    while (q->next())
+        each(*q);
+    const QSqlError error = q->lastError();
+    q->finish();
+    if (error.type() == QSqlError::NoError) return true;
+    m_error = error.text();
+    return false;
+}
+
+bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, bool keepRows)
+{
+    if (!postgres()) return m_sqlite.run(out, sql, params, keepRows);
+    QSqlQuery *prepared = execPostgres(sql, params);
+    if (!prepared) return false;
+    QSqlQuery &q = *prepared;
     QStringList columns;
     QList<QVariantList> rows;
     if (keepRows && q.isSelect()) {

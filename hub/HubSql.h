@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -41,6 +42,10 @@ public:
     // Runs one statement; rows (if any) land in out when keepRows is set.
     bool run(Query &out, const QString &sql, const QVariantList &params, bool keepRows);
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
+    // PostgreSQL only: runs one query and hands each row to each, positioned on it, without
+    // keeping them (for long results turned into something else at once).
+    bool eachRow(const QString &sql, const QVariantList &params,
+                 const std::function<void(const QSqlQuery &)> &each);
     // Runs several statements without parameters (the schema).
     bool runScript(const QString &sql);
 
@@ -53,6 +58,9 @@ public:
     Database &sqlite() { return m_sqlite; }
 
 private:
+    // Prepares (once), binds and runs a statement on PostgreSQL; null on failure.
+    QSqlQuery *execPostgres(const QString &sql, const QVariantList &params);
+
     Kind m_kind = Kind::SQLite;
     Database m_sqlite;
     QString m_connection; // name of the QSqlDatabase connection

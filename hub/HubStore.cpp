@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -55,9 +57,12 @@ bool HubStore::open(const QString &store, QString *error)
              m_sql.runScript(schema);
         m_sql.runScript(QStringLiteral("SELECT pg_advisory_unlock(20112114)"));
     } else if (ok) {
+        // In one write transaction, so that another process on the file cannot add grades
+        // between the summary's triggers and its first filling.
         ok = m_sql.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                             "PRAGMA foreign_keys=ON;")) &&
-             m_sql.runScript(schema);
+             m_sql.begin() && m_sql.runScript(schema) && m_sql.commit();
+        if (!ok) m_sql.rollback();
     }
     if (!ok) {
         if (error) *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_sql.lastError();
@@ -379,9 +384,167 @@ bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
                                SQLITE_UTF8) == SQLITE_OK;
 }
 
-} // namespace
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                             sqlite3_column_bytes(stmt, i));
+}
 
-namespace {
+void newestFirst(QList<TSchoolGradeRow> &rows)
+{
+    // Sorts positions, then moves each row once.
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].LastGrade, i);
+    std::sort(order.begin(), order.end(), std::greater<>());
+    QList<TSchoolGradeRow> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &[grade, at] : order)
+        sorted.append(std::move(rows[at]));
+    rows = std::move(sorted);
+}
+
+// The grade list's statements. ?1 school, ?2 and ?3 the period, ?4 and ?5 the filters, ?6 and
+// ?7 the subjects. Learners whose uploads all lie inside the period are "inside"; those with
+// uploads on both sides of an edge of it "straddle".
+struct GradeListSql
+{
+    // The number of straddlers (SQLite: and the grades of the learners inside).
+    QString count;
+    // The inside learners' rows from the summary (a row of the list: ID, name, latest grade,
+    // sex, mobile, age, the four counts), then their number of grades.
+    QString inside;
+    // The straddlers' rows, each summed from its grades in the period, found in the learner
+    // index (SQLite: the straddlers' ID and name, for one look-up each in lookUp).
+    QString straddlers;
+    QString lookUp;
+    // Every learner's rows summed from one scan over the grades of the period.
+    QString scan;
+
+    explicit GradeListSql(bool postgres)
+    {
+        const QString find = postgres ? u"strpos"_qs : u"instr"_qs;
+        const QString filters = QStringLiteral("AND (?4 = '' OR %1(upper(s.EmpID), upper(?4)) > 0) "
+                                               "AND (?5 = '' OR %1(s.EmpName, ?5) > 0) ")
+                                    .arg(find);
+        const QString sums = u"FROM SchoolEmpGradeSum s "_qs +
+                             (postgres ? u""_qs : u"INDEXED BY SchoolEmpGradeSumBySpan "_qs);
+        const QString overlap =
+            u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.FirstUpload <= ?3 "_qs + filters;
+        const QString isInside = u"s.FirstUpload >= ?2 AND s.LastUpload <= ?3"_qs;
+        // SQLite counts on the covering index; PostgreSQL counts the grades while it reads
+        // the inside learners (Grades ends their rows) and the straddlers on two ranges of
+        // the summary's index, those from before the period and those going on after it.
+        const QString before = u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 "
+                               "AND s.FirstUpload < ?2 "_qs +
+                               filters;
+        const QString after = u"WHERE s.SchoolID = ?1 AND s.LastUpload > ?3 "
+                              "AND s.FirstUpload >= ?2 AND s.FirstUpload <= ?3 "_qs +
+                              filters;
+        count = postgres ? u"SELECT (SELECT count(*) "_qs + sums + before +
+                               u") + (SELECT count(*) "_qs + sums + after + u")"_qs
+                         : u"SELECT count(*) FILTER (WHERE NOT ("_qs + isInside +
+                               u")), coalesce(sum(s.Grades) FILTER (WHERE "_qs + isInside +
+                               u"), 0) "_qs + sums + overlap;
+        inside = u"SELECT s.EmpID, s.EmpName, s.LastGrade, s.EmpSex, s.EmpMobile, s.EmpAge, "
+                 "s.Sub1From95, s.Sub1From90, s.Sub4From95, s.Sub4From90, s.Grades "_qs +
+                 sums +
+                 u"WHERE s.SchoolID = ?1 AND s.LastUpload >= ?2 AND s.LastUpload <= ?3 "
+                 "AND s.FirstUpload >= ?2 "_qs +
+                 filters;
+        const QString counts = u"count(*) FILTER (WHERE g.SubName = ?6 AND g.Mark >= 95), "
+                               "count(*) FILTER (WHERE g.SubName = ?6 AND g.Mark >= 90), "
+                               "count(*) FILTER (WHERE g.SubName = ?7 AND g.Mark >= 95), "
+                               "count(*) FILTER (WHERE g.SubName = ?7 AND g.Mark >= 90) "_qs;
+        if (!postgres) {
+            straddlers = u"SELECT s.EmpID, s.EmpName "_qs + sums + overlap + u"AND NOT ("_qs +
+                         isInside + u")"_qs;
+            // Bare columns come from the row of max(GradeID).
+            lookUp = u"SELECT max(g.GradeID), g.EmpSex, g.EmpMobile, g.EmpAge, "_qs + counts +
+                     u", count(*) FROM SchoolEmpGrade g INDEXED BY SchoolEmpGradeByLearner "
+                     "WHERE g.SchoolID = ?1 AND g.EmpID = ?4 AND g.EmpName = ?5 "
+                     "AND g.UploadTime >= ?2 AND g.UploadTime <= ?3"_qs;
+            scan = u"SELECT GradeID, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge "
+                   "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByUpload "
+                   "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
+                   "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
+                   "AND (?5 = '' OR instr(EmpName, ?5) > 0)"_qs;
+            return;
+        }
+        const QString latest = u"max(g.GradeID), (array_agg(g.EmpSex ORDER BY g.GradeID DESC))[1], "
+                               "(array_agg(g.EmpMobile ORDER BY g.GradeID DESC))[1], "
+                               "(array_agg(g.EmpAge ORDER BY g.GradeID DESC))[1], "_qs;
+        // Those from before the period, then those that go on after it, each found on the
+        // summary's index; LATERAL keeps the planner from scanning the period.
+        straddlers = u"SELECT s.EmpID, s.EmpName, g.* FROM (SELECT s.SchoolID, s.EmpID, "
+                     "s.EmpName "_qs +
+                     sums + before + u"UNION ALL SELECT s.SchoolID, s.EmpID, s.EmpName "_qs + sums +
+                     after + u") s CROSS JOIN LATERAL (SELECT "_qs + latest + counts +
+                     u"FROM SchoolEmpGrade g WHERE g.SchoolID = s.SchoolID AND g.EmpID = s.EmpID "
+                     "AND g.EmpName = s.EmpName AND g.UploadTime >= ?2 AND g.UploadTime <= ?3 "
+                     "HAVING count(*) > 0) g"_qs;
+        scan = u"SELECT g.EmpID, g.EmpName, "_qs + latest + counts +
+               u"FROM SchoolEmpGrade g WHERE g.SchoolID = ?1 AND g.UploadTime >= ?2 "
+               "AND g.UploadTime <= ?3 "
+               "AND (?4 = '' OR strpos(upper(g.EmpID), upper(?4)) > 0) "
+               "AND (?5 = '' OR strpos(g.EmpName, ?5) > 0) GROUP BY g.EmpID, g.EmpName"_qs;
+    }
+};
+
+// A straddler costs a look-up in the learner index, about as much as reading this many grades
+// in a scan over the period. So the list takes the inside learners from the summary and looks
+// the straddlers up while the inside learners hold at least this many grades per straddler;
+// otherwise (a short period among learners whose uploads span it) one scan over the period's
+// grades is cheaper.
+constexpr qint64 LookUpCost = 4;
+
+// Statements prepared for one call and finalized after it.
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    Statement(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+};
+
+// The columns of a list row from column at on: latest grade, sex, mobile, age, four counts.
+void readListColumns(sqlite3_stmt *stmt, int at, TSchoolGradeRow &row)
+{
+    row.LastGrade = sqlite3_column_int64(stmt, at);
+    row.EmpSex = columnText(stmt, at + 1);
+    row.EmpMobile = columnText(stmt, at + 2);
+    row.EmpAge = sqlite3_column_int64(stmt, at + 3);
+    for (int s = 0; s < 2; ++s) {
+        row.From95[s] = sqlite3_column_int(stmt, at + 4 + 2 * s);
+        row.From90[s] = sqlite3_column_int(stmt, at + 5 + 2 * s);
+    }
+}
+
+void appendListRow(const QSqlQuery &q, QList<TSchoolGradeRow> &out)
+{
+    TSchoolGradeRow row;
+    row.EmpID = q.value(0).toString();
+    row.EmpName = q.value(1).toString();
+    row.LastGrade = q.value(2).toLongLong();
+    row.EmpSex = q.value(3).toString();
+    row.EmpMobile = q.value(4).toString();
+    row.EmpAge = q.value(5).toLongLong();
+    for (int s = 0; s < 2; ++s) {
+        row.From95[s] = q.value(6 + 2 * s).toInt();
+        row.From90[s] = q.value(7 + 2 * s).toInt();
+    }
+    out.append(std::move(row));
+}
 
 // Sums grade rows per learner (ID and name): details of the latest grade, and per subject the
 // marks from 95 and from 90. Rows may come in any order.
@@ -462,85 +625,103 @@ QByteArrayView columnView(sqlite3_stmt *stmt, int i)
 
 } // namespace
 
+// Learners whose uploads all lie inside the period come from SchoolEmpGradeSum as they are;
+// those that straddle an edge of it are summed from their grades inside the period, looked
+// up one by one in the learner index. When the straddlers are many for the grades inside,
+// every learner is summed from one scan over the period's grades instead. Newest latest
+// grade first.
 bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                                   const QString &nameFilter, const QString &from, const QString &to,
                                   QList<TSchoolGradeRow> &out)
 {
     out.clear();
-    if (m_sql.postgres())
-        return selectSchoolGradesPostgres(schoolID, idFilter, nameFilter, from, to, out);
-    // The rows come from one covering index over the period; they are summed per learner
-    // here, which is much cheaper than a sorted GROUP BY over a long period.
-    static const char *Sql =
-        "SELECT GradeID, EmpID, EmpName, SubName, Mark, EmpSex, EmpMobile, EmpAge "
-        "FROM SchoolEmpGrade INDEXED BY SchoolEmpGradeByUpload "
-        "WHERE SchoolID = ?1 AND UploadTime >= ?2 AND UploadTime <= ?3 "
-        "AND (?4 = '' OR instr(upper(EmpID), upper(?4)) > 0) "
-        "AND (?5 = '' OR instr(EmpName, ?5) > 0)";
+    const QVariantList params{schoolID, from, to, idFilter, nameFilter, Subject1, Subject4};
+    if (m_sql.postgres()) {
+        static const GradeListSql Sql(true);
+        qint64 insideGrades = 0;
+        Query count;
+        if (!m_sql.eachRow(Sql.inside, params.mid(0, 5),
+                           [&](const QSqlQuery &q) {
+                               appendListRow(q, out);
+                               insideGrades += q.value(10).toLongLong();
+                           }) ||
+            !m_sql.run(count, Sql.count, params.mid(0, 5), true) || count.recordCount() != 1)
+            return false;
+        const qint64 straddlers = count.value(0).toLongLong();
+        const auto append = [&out](const QSqlQuery &q) { appendListRow(q, out); };
+        if (insideGrades < LookUpCost * straddlers) {
+            out.clear();
+            if (!m_sql.eachRow(Sql.scan, params, append)) return false;
+        } else if (straddlers > 0 && !m_sql.eachRow(Sql.straddlers, params, append)) {
+            return false;
+        }
+        newestFirst(out);
+        return true;
+    }
+
+    // SQLite straight from the statements: a long period has thousands of learners.
+    static const GradeListSql Sql(false);
     sqlite3 *db = m_sql.sqlite().handle();
     if (!db) return false;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, Sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    const bool bound = sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK &&
-                       bindText(stmt, 2, from) && bindText(stmt, 3, to) &&
-                       bindText(stmt, 4, idFilter) && bindText(stmt, 5, nameFilter);
-    if (!bound) {
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    GradeGroups groups;
+    // Binds the parameters a statement has.
+    const auto bind = [&](const Statement &s) {
+        if (!s.stmt) return false;
+        const int n = sqlite3_bind_parameter_count(s.stmt);
+        bool ok = sqlite3_bind_int64(s.stmt, 1, schoolID) == SQLITE_OK;
+        for (int i = 2; ok && i <= n; ++i)
+            ok = bindText(s.stmt, i, params[i - 1].toString());
+        return ok;
+    };
+    Statement count(db, Sql.count);
+    if (!bind(count) || sqlite3_step(count.stmt) != SQLITE_ROW) return false;
+    const qint64 straddlers = sqlite3_column_int64(count.stmt, 0);
+    const bool lookUp = sqlite3_column_int64(count.stmt, 1) >= LookUpCost * straddlers;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        groups.add(columnView(stmt, 1), columnView(stmt, 2), sqlite3_column_int64(stmt, 0),
-                   columnView(stmt, 3), sqlite3_column_int(stmt, 4), columnView(stmt, 5),
-                   columnView(stmt, 6), sqlite3_column_int64(stmt, 7));
+    if (!lookUp) {
+        // The rows of every learner come from one covering index over the period and are
+        // summed here, much cheaper than a sorted GROUP BY over a long period.
+        Statement scan(db, Sql.scan);
+        if (!bind(scan)) return false;
+        GradeGroups groups;
+        while ((rc = sqlite3_step(scan.stmt)) == SQLITE_ROW) {
+            groups.add(columnView(scan.stmt, 1), columnView(scan.stmt, 2),
+                       sqlite3_column_int64(scan.stmt, 0), columnView(scan.stmt, 3),
+                       sqlite3_column_int(scan.stmt, 4), columnView(scan.stmt, 5),
+                       columnView(scan.stmt, 6), sqlite3_column_int64(scan.stmt, 7));
+        }
+        if (rc != SQLITE_DONE) return false;
+        out = groups.rows();
+        return true;
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return false;
-    out = groups.rows();
-    return true;
-}
-
-bool HubStore::selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
-                                          const QString &nameFilter, const QString &from,
-                                          const QString &to, QList<TSchoolGradeRow> &out)
-{
-    // PostgreSQL sums per learner itself, so only one row per learner crosses the connection.
-    Query q;
-    if (!m_sql.run(q,
-                   QStringLiteral("SELECT EmpID, EmpName, max(GradeID) AS LastGrade, "
-                                  "(array_agg(EmpSex ORDER BY GradeID DESC))[1] AS EmpSex, "
-                                  "(array_agg(EmpMobile ORDER BY GradeID DESC))[1] AS EmpMobile, "
-                                  "(array_agg(EmpAge ORDER BY GradeID DESC))[1] AS EmpAge, "
-                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 95) AS A95, "
-                                  "count(*) FILTER (WHERE SubName = ?6 AND Mark >= 90) AS A90, "
-                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 95) AS B95, "
-                                  "count(*) FILTER (WHERE SubName = ?7 AND Mark >= 90) AS B90 "
-                                  "FROM SchoolEmpGrade WHERE SchoolID = ?1 AND UploadTime >= ?2 "
-                                  "AND UploadTime <= ?3 "
-                                  "AND (?4 = '' OR strpos(upper(EmpID), upper(?4)) > 0) "
-                                  "AND (?5 = '' OR strpos(EmpName, ?5) > 0) "
-                                  "GROUP BY EmpID, EmpName ORDER BY LastGrade DESC"),
-                   {schoolID, from, to, idFilter, nameFilter, Subject1, Subject4}, true))
-        return false;
-    out.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
+    Statement inside(db, Sql.inside);
+    if (!bind(inside)) return false;
+    while ((rc = sqlite3_step(inside.stmt)) == SQLITE_ROW) {
         TSchoolGradeRow row;
-        row.EmpID = q.value(0).toString();
-        row.EmpName = q.value(1).toString();
-        row.LastGrade = q.value(2).toLongLong();
-        row.EmpSex = q.value(3).toString();
-        row.EmpMobile = q.value(4).toString();
-        row.EmpAge = q.value(5).toLongLong();
-        row.From95[0] = q.value(6).toInt();
-        row.From90[0] = q.value(7).toInt();
-        row.From95[1] = q.value(8).toInt();
-        row.From90[1] = q.value(9).toInt();
+        row.EmpID = columnText(inside.stmt, 0);
+        row.EmpName = columnText(inside.stmt, 1);
+        readListColumns(inside.stmt, 2, row);
         out.append(std::move(row));
     }
+    if (rc != SQLITE_DONE) return false;
+    if (straddlers > 0) {
+        Statement each(db, Sql.straddlers), one(db, Sql.lookUp);
+        if (!bind(each) || !bind(one)) return false;
+        while ((rc = sqlite3_step(each.stmt)) == SQLITE_ROW) {
+            sqlite3_reset(one.stmt);
+            if (sqlite3_bind_value(one.stmt, 4, sqlite3_column_value(each.stmt, 0)) != SQLITE_OK ||
+                sqlite3_bind_value(one.stmt, 5, sqlite3_column_value(each.stmt, 1)) != SQLITE_OK ||
+                sqlite3_step(one.stmt) != SQLITE_ROW)
+                return false;
+            if (sqlite3_column_int(one.stmt, 8) == 0) continue; // none in the period
+            TSchoolGradeRow row;
+            row.EmpID = columnText(each.stmt, 0);
+            row.EmpName = columnText(each.stmt, 1);
+            readListColumns(one.stmt, 0, row);
+            out.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE) return false;
+    }
+    newestFirst(out);
     return true;
 }
 

@@ -72,6 +72,7 @@ struct TSchoolGradeRow
     int From95[2] = {0, 0}; // 科目一, 科目四
     int From90[2] = {0, 0};
 };
+Q_DECLARE_TYPEINFO(TSchoolGradeRow, Q_RELOCATABLE_TYPE);
 
 struct TSession
 {
@@ -184,9 +185,6 @@ private:
     QString openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy);
     QByteArray logKey();
     QByteArray m_logKey;
-    bool selectSchoolGradesPostgres(qint32 schoolID, const QString &idFilter,
-                                    const QString &nameFilter, const QString &from,
-                                    const QString &to, QList<TSchoolGradeRow> &out);
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
     HubSql m_sql;
 };

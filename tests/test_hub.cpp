@@ -1,4 +1,5 @@
 #include "Certificate.h"
+#include "HubSql.h"
 #include "common/HubFixture.h"
 #include "core/Database.h"
 #include "core/Query.h"
@@ -7,8 +8,11 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -148,6 +152,21 @@ QString gradeQuery(const QString &school)
                         qint64(0), school});
 }
 
+// A grade of one learner for the tests of the grade list; serial makes it a grade of its own
+// and varies its mark, subject and the details sent with it.
+QString varyingGrade(const QString &id, const QString &name, int serial)
+{
+    return build(u"proc_Insert_SchoolEmpGrade"_qs,
+                 Params{u""_qs, id, name, serial % 2 ? u"男"_qs : u"女"_qs,
+                        QStringLiteral("139%1").arg(serial, 8, 10, QChar(u'0')),
+                        qint64(18 + serial % 40), u"某街2号"_qs, u""_qs, DemoSchool,
+                        serial % 3 ? u"科目一"_qs : u"科目四"_qs, qint64(1000 + serial),
+                        qint64(86 + serial % 15),
+                        QDateTime(QDate(2026, 1, 2), QTime(3, 0))
+                            .addSecs(serial)
+                            .toString(u"yyyy-MM-dd HH:mm:ss"_qs)});
+}
+
 QHostAddress from(const char *address)
 {
     return QHostAddress(QString::fromLatin1(address));
@@ -237,6 +256,151 @@ class TestHub : public QObject
     {
         const auto rows = storeRows(sql, params);
         return rows.size() == 1 ? rows[0][0].toLongLong() : -1;
+    }
+
+    // The school's grade list from the server, one "name|ID|sex|mobile|age|科目一|科目四" per row.
+    QStringList listed(const QString &token, const QString &from, const QString &to,
+                       const QString &idFilter = {}, const QString &nameFilter = {})
+    {
+        const Wire::Reply r =
+            ask(build(u"proc_Select_SchoolEmpGrade"_qs,
+                      Params{idFilter, nameFilter, from, to, qint64(0), DemoSchool}),
+                token);
+        if (!r.ok) return {u"failed: "_qs + r.error};
+        QStringList out;
+        for (qsizetype i = 0; i < r.rows.size(); ++i) {
+            QStringList cells;
+            for (qsizetype c = 1; c < r.rows[i].size(); ++c)
+                cells.append(r.rows[i][c].toString());
+            out.append(r.rows[i][0].toLongLong() == i + 1 ? cells.join(u'|') : u"wrong Num"_qs);
+        }
+        return out;
+    }
+
+    // The same list summed here from the school's stored grades, one by one.
+    QStringList summedFromGrades(const QString &from, const QString &to,
+                                 const QString &idFilter = {}, const QString &nameFilter = {})
+    {
+        struct Learner
+        {
+            qint64 last = -1;
+            QString line; // name|ID|sex|mobile|age of the latest grade
+            int counts[4] = {0, 0, 0, 0};
+        };
+        QMap<QString, Learner> learners;
+        const auto grades = storeRows(
+            u"SELECT g.GradeID, g.EmpID, g.EmpName, g.EmpSex, g.EmpMobile, g.EmpAge, g.SubName, "
+            "g.Mark, g.UploadTime FROM SchoolEmpGrade g JOIN School s ON s.SchoolID = g.SchoolID "
+            "WHERE s.SchoolName = ?"_qs,
+            {DemoSchool});
+        for (const QVariantList &g : grades) {
+            if (g.size() != 9) return {u"failed"_qs};
+            const QString id = g[1].toString(), name = g[2].toString(), upload = g[8].toString();
+            if (upload < from || upload > to || !id.toUpper().contains(idFilter.toUpper()) ||
+                !name.contains(nameFilter))
+                continue;
+            Learner &l = learners[id + QChar(0) + name];
+            if (g[0].toLongLong() > l.last) {
+                l.last = g[0].toLongLong();
+                l.line =
+                    QStringList{name, id, g[3].toString(), g[4].toString(), g[5].toString()}.join(
+                        u'|');
+            }
+            const int subject = g[6].toString() == u"科目一"_qs ? 0 : 2;
+            l.counts[subject] += g[7].toInt() >= 95;
+            l.counts[subject + 1] += g[7].toInt() >= 90;
+        }
+        QList<Learner> sorted = learners.values();
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Learner &a, const Learner &b) { return a.last > b.last; });
+        QStringList out;
+        for (const Learner &l : sorted)
+            out.append(l.line + QStringLiteral("|%1/%2|%3/%4")
+                                    .arg(l.counts[0])
+                                    .arg(l.counts[1])
+                                    .arg(l.counts[2])
+                                    .arg(l.counts[3]));
+        return out;
+    }
+
+    // Learners of March 2031, stored in this order so that GradeID grows with it. p-3x's
+    // latest grade has its earliest upload; P-1 has two names and grades at a second school;
+    // P-6 spans the month with two grades; P-5's many grades of one day make the list look
+    // straddlers up one by one in the periods around that day, and scan the others.
+    void storeMarchGrades()
+    {
+        QVERIFY(
+            storeRows(u"DELETE FROM SchoolEmpGrade WHERE UploadTime >= '2031-01-01'"_qs).isEmpty());
+        const auto schoolID = [this](const QString &name) {
+            return storeCount(u"SELECT SchoolID FROM School WHERE SchoolName = ?"_qs, {name});
+        };
+        const qint64 demo = schoolID(DemoSchool), second = schoolID(SecondSchool);
+        const std::tuple<qint64, const char *, const char *, const char *, const char *, int,
+                         const char *>
+            grades[] = {
+                {demo, "P-1", "甲", "女", "科目一", 96, "2031-03-01 10:00:00"},
+                {demo, "P-1", "甲", "男", "科目四", 95, "2031-03-05 10:00:00"},
+                {demo, "P-1", "乙", "女", "科目四", 99, "2031-03-03 10:00:00"},
+                {demo, "P-2", "丙", "男", "科目一", 100, "2031-03-04 12:00:00"},
+                {demo, "p-3x", "丁", "男", "科目一", 95, "2031-03-08 10:00:00"},
+                {second, "P-1", "甲", "男", "科目一", 100, "2031-03-05 10:00:00"},
+                {demo, "P-1", "甲", "女", "科目一", 90, "2031-03-09 10:00:00"},
+                {demo, "P-2", "丙", "女", "科目四", 91, "2031-03-04 13:00:00"},
+                {demo, "P-1", "乙", "男", "科目一", 89, "2031-03-07 10:00:00"},
+                {demo, "p-3x", "丁", "女", "科目四", 97, "2031-03-02 10:00:00"},
+                {demo, "P-6", "己", "女", "科目一", 93, "2031-03-01 09:00:00"},
+                {demo, "P-6", "己", "男", "科目四", 96, "2031-03-31 09:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 80, "2031-03-15 08:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 94, "2031-03-15 09:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 98, "2031-03-15 10:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 90, "2031-03-15 11:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 95, "2031-03-15 12:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 100, "2031-03-15 13:00:00"},
+                {demo, "P-5", "庚", "男", "科目一", 91, "2031-03-15 14:00:00"},
+                {demo, "P-5", "庚", "女", "科目四", 89, "2031-03-15 15:00:00"},
+            };
+        int serial = 0;
+        for (const auto &[school, id, name, sex, subject, mark, upload] : grades) {
+            ++serial;
+            QVERIFY(storeRows(u"INSERT INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, EmpSex, "
+                              "EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, Mark, "
+                              "ReferDate, UploadTime) VALUES (?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, "
+                              "?, ?)"_qs,
+                              {school, QString::fromUtf8(id), QString::fromUtf8(name),
+                               QString::fromUtf8(sex), QStringLiteral("1380000%1").arg(serial),
+                               20 + serial, QString::fromUtf8(subject), 1000 + serial, mark,
+                               QString::fromUtf8(upload), QString::fromUtf8(upload)})
+                        .isEmpty());
+        }
+    }
+
+    // The server's list equals the plain sum for periods that cut through learners' grades,
+    // lie inside them or between them, and for each filter.
+    void compareListsOfMarch(const QString &token)
+    {
+        const std::pair<const char *, const char *> periods[] = {
+            {"2031-03-01 00:00:00", "2031-03-31 23:59:59"}, // every learner inside
+            {"2031-03-04 00:00:00", "2031-03-31 23:59:59"}, // cuts the first uploads
+            {"2031-03-01 00:00:00", "2031-03-06 00:00:00"}, // cuts the last uploads
+            {"2031-03-04 00:00:00", "2031-03-06 00:00:00"}, // inside P-1's span
+            {"2031-03-05 10:00:00", "2031-03-07 10:00:00"}, // bounds on grades
+            {"2031-03-05 10:00:01", "2031-03-07 09:59:59"}, // bounds just beside them
+            {"2031-03-06 00:00:00", "2031-03-06 23:59:59"}, // in a gap of straddlers
+            {"2031-03-10 00:00:00", "2031-03-31 23:59:59"}, // after most grades
+            {"2031-03-05 12:00:00", "2031-03-31 23:59:59"}, // straddlers looked up
+            {"2031-03-10 00:00:00", "2031-03-20 23:59:59"}, // P-6 without a grade in it
+        };
+        const std::pair<const char *, const char *> filters[] = {
+            {"", ""}, {"p-", ""}, {"3X", ""}, {"", "乙"}, {"P-1", "甲"}, {"none", ""}};
+        for (const auto &[from, to] : periods) {
+            for (const auto &[id, name] : filters) {
+                const QString f = QString::fromUtf8(from), t = QString::fromUtf8(to),
+                              i = QString::fromUtf8(id), n = QString::fromUtf8(name);
+                const QStringList expected = summedFromGrades(f, t, i, n);
+                QVERIFY(!expected.contains(u"failed"_qs));
+                QCOMPARE(listed(token, f, t, i, n), expected);
+            }
+        }
     }
 
 private Q_SLOTS:
@@ -865,6 +1029,149 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAll().contains("loopback"));
+    }
+
+    // After each kind of change the list still equals the sum of the stored grades.
+    void gradeListMatchesTheStoredGrades_data()
+    {
+        QTest::addColumn<QString>("deleteID"); // with a name: its grades in the period
+        QTest::addColumn<QString>("deleteName");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("storeChange"); // a statement run on the store instead
+        QTest::newRow("as uploaded")
+            << QString() << QString() << QString() << QString() << QString();
+        QTest::newRow("middle grade deleted") << u"P-1"_qs << u"甲"_qs << u"2031-03-05 00:00:00"_qs
+                                              << u"2031-03-05 23:59:59"_qs << QString();
+        QTest::newRow("first upload deleted") << u"P-1"_qs << u"甲"_qs << u"2031-03-01 00:00:00"_qs
+                                              << u"2031-03-01 23:59:59"_qs << QString();
+        QTest::newRow("last upload deleted") << u"P-1"_qs << u"甲"_qs << u"2031-03-09 00:00:00"_qs
+                                             << u"2031-03-09 23:59:59"_qs << QString();
+        QTest::newRow("latest grade deleted, uploaded first")
+            << u"p-3x"_qs << u"丁"_qs << u"2031-03-02 00:00:00"_qs << u"2031-03-02 23:59:59"_qs
+            << QString();
+        QTest::newRow("every grade of one name deleted")
+            << u"P-1"_qs << u"乙"_qs << u"2031-03-01 00:00:00"_qs << u"2031-03-31 23:59:59"_qs
+            << QString();
+        QTest::newRow("learner removed")
+            << u"P-2"_qs << QString() << QString() << QString() << QString();
+        QTest::newRow("upload time changed in the store")
+            << QString() << QString() << QString() << QString()
+            << u"UPDATE SchoolEmpGrade SET UploadTime = '2031-03-10 08:00:00' "
+               "WHERE EmpID = 'P-2' AND Mark = 100"_qs;
+        QTest::newRow("grade moved to the other name in the store")
+            << QString() << QString() << QString() << QString()
+            << u"UPDATE SchoolEmpGrade SET EmpName = '乙' "
+               "WHERE EmpID = 'P-1' AND EmpName = '甲' AND Mark = 95"_qs;
+    }
+    void gradeListMatchesTheStoredGrades()
+    {
+        QFETCH(QString, deleteID);
+        QFETCH(QString, deleteName);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, storeChange);
+        storeMarchGrades();
+        const QString token = session(u"head"_qs, HeadPassword);
+        QVERIFY(!token.isEmpty());
+        if (!deleteName.isEmpty()) {
+            QVERIFY(
+                ask(build(u"proc_Delete_SchoolEmpGrade"_qs, Params{deleteID, deleteName, from, to}),
+                    token)
+                    .ok);
+        } else if (!deleteID.isEmpty()) {
+            QVERIFY(ask(build(u"proc_Delete_SchoolEmp"_qs, Params{deleteID}), token).ok);
+        }
+        if (!storeChange.isEmpty()) QVERIFY(storeRows(storeChange).isEmpty());
+        compareListsOfMarch(token);
+    }
+
+    // A store from before the summary gets it from its grades when it is opened.
+    void summaryIsBuiltForAnOlderStore()
+    {
+        storeMarchGrades();
+        const QStringList drops =
+            hub.onPostgreSQL()
+                ? QStringList{u"DROP TRIGGER SchoolEmpGradeSumKeep ON SchoolEmpGrade"_qs,
+                              u"DROP TABLE SchoolEmpGradeSum"_qs}
+                : QStringList{u"DROP TRIGGER SchoolEmpGradeSumOnInsert"_qs,
+                              u"DROP TRIGGER SchoolEmpGradeSumOnDelete"_qs,
+                              u"DROP TRIGGER SchoolEmpGradeSumOnUpdate"_qs,
+                              u"DROP TABLE SchoolEmpGradeSum"_qs};
+        HubSql store;
+        QVERIFY(store.open(hub.storePath(), nullptr));
+        for (const QString &drop : drops)
+            QVERIFY2(store.runScript(drop), qPrintable(store.lastError()));
+        // A grade stored while there is no summary.
+        QVERIFY(storeRows(u"INSERT INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, EmpSex, "
+                          "EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, Mark, "
+                          "ReferDate, UploadTime) SELECT SchoolID, 'P-4', '戊', '女', '1', 40, "
+                          "'', '', '科目四', 1, 98, '2031-03-06 09:00:00', "
+                          "'2031-03-06 09:00:00' FROM School WHERE SchoolName = ?"_qs,
+                          {DemoSchool})
+                    .isEmpty());
+        HubFixture reopened;
+        reopened.shareStoreOf(hub);
+        QVERIFY(reopened.start({u"--transport"_qs, u"plain"_qs}));
+        reopened.stop();
+        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGradeSum WHERE EmpID = 'P-4'"_qs), 1);
+        compareListsOfMarch(session(u"head"_qs, HeadPassword));
+        // Opening it again leaves the summary as it is.
+        QVERIFY(reopened.start({u"--transport"_qs, u"plain"_qs}));
+        reopened.stop();
+        QCOMPARE(storeCount(u"SELECT sum(Grades) FROM SchoolEmpGradeSum"_qs),
+                 storeCount(u"SELECT count(*) FROM SchoolEmpGrade"_qs));
+    }
+
+    // Two servers on one store uploading grades of one learner while the school deletes them
+    // keep the list exact.
+    void concurrentChangesKeepTheListExact()
+    {
+        HubFixture other;
+        other.shareStoreOf(hub);
+        QVERIFY(other.start({u"--transport"_qs, u"plain"_qs}));
+        const QString id = u"BUSY-1"_qs, name = u"忙"_qs;
+        const Wire::Reply first = ask(varyingGrade(id, name, 0));
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QString token = session(u"head"_qs, HeadPassword);
+        const quint16 ports[] = {hub.ports().at(0), other.ports().at(1)};
+        std::atomic<int> failed{0};
+        QList<QThread *> threads;
+        for (int t = 0; t < 6; ++t) {
+            threads.append(QThread::create([&, t] {
+                for (int i = 0; i < 15; ++i) {
+                    const Outcome o = exchange(
+                        ports[(t + i) % 2],
+                        request(varyingGrade(id, name, 1 + 100 * t + i), {}, first.learnerKey),
+                        10000);
+                    failed += !o.reply || !o.reply->ok;
+                }
+            }));
+        }
+        threads.append(QThread::create([&] {
+            for (int i = 0; i < 6; ++i) {
+                QThread::msleep(15);
+                const Outcome o = exchange(ports[i % 2],
+                                           request(build(u"proc_Delete_SchoolEmpGrade"_qs,
+                                                         Params{id, name, u"2000-01-01 00:00:00"_qs,
+                                                                u"2099-12-31 23:59:59"_qs}),
+                                                   token),
+                                           10000);
+                failed += !o.reply || !o.reply->ok;
+            }
+        }));
+        for (QThread *t : threads)
+            t->start();
+        for (QThread *t : threads) {
+            t->wait();
+            delete t;
+        }
+        QCOMPARE(failed.load(), 0);
+        QVERIFY(ask(varyingGrade(id, name, 999), {}, first.learnerKey).ok);
+        const QString from = u"2000-01-01 00:00:00"_qs, to = u"2099-12-31 23:59:59"_qs;
+        QCOMPARE(listed(token, from, to, id), summedFromGrades(from, to, id));
+        QCOMPARE(storeCount(u"SELECT Grades FROM SchoolEmpGradeSum WHERE EmpID = ?"_qs, {id}),
+                 storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id}));
     }
 
     void cleanupTestCase() { hub.stop(); }

@@ -3,8 +3,8 @@
 // them); normal calls while logins flood in; server memory under oversized frames; the
 // school's whole-year grade query. Run by hand, on PostgreSQL inside a throwaway cluster:
 //   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run] [parts] [callers]
-// parts is a comma-separated choice of plain, tls, flood, year, memory (all by default);
-// callers the numbers of callers of the mix (1,16,64,256 by default).
+// parts is a comma-separated choice of plain, tls, flood, year, upload, memory (all by
+// default); callers the numbers of callers of the mix (1,16,64,256 by default).
 // Without WENDRIL_HUB_TEST_PG only SQLite is measured.
 #include "Certificate.h"
 #include "HubStore.h"
@@ -521,6 +521,53 @@ void yearQuery(const Deployment &d, const QString &session, const char *label, i
                 percentile(ns, 0.5), percentile(ns, 0.99));
 }
 
+// What one grade upload costs: over the wire (one caller, plain) and the store's part alone.
+bool gradeUploads(const QString &store, const QString &dir, const QString &password)
+{
+    Deployment d;
+    if (!d.start(store, dir, 1, false)) return false;
+    Caller caller{d, d.ports.first(), login(d, password), {}, {}};
+    std::vector<qint64> ns;
+    for (int i = 0; i < 400; ++i) {
+        TClientDataSet out;
+        QElapsedTimer t;
+        t.start();
+        if (!caller.call(gradeUpload(u"U000001"_qs, 1000000 + i), false, out)) {
+            std::printf("  grade upload failed: %s\n", qPrintable(caller.error));
+            return false;
+        }
+        ns.push_back(t.nsecsElapsed());
+    }
+    d.stop();
+    std::printf("  one grade upload over the wire, 1 caller:  p50 %7.3f ms   p99 %7.3f ms\n",
+                percentile(ns, 0.5), percentile(ns, 0.99));
+    HubStore direct;
+    QString why;
+    if (!direct.open(store, &why)) return false;
+    ns.clear();
+    for (int i = 0; i < 2000; ++i) {
+        THubGrade g;
+        g.Emp.ID = QStringLiteral("U%1").arg(2 + i % 20, 6, 10, QChar(u'0'));
+        g.Emp.Name = u"上传者"_qs;
+        g.Emp.Sex = u"女"_qs;
+        g.Emp.Mobile = u"13900000000"_qs;
+        g.Emp.Age = 20;
+        g.SchoolName = SchoolName;
+        g.SubName = i % 2 ? HubStore::Subject1 : HubStore::Subject4;
+        g.UseTime = 1500;
+        g.Mark = 85 + i % 16;
+        g.ReferDate =
+            QDateTime(QDate(2026, 2, 1), QTime(0, 0)).addSecs(i).toString(HubStore::TimeFormat);
+        QElapsedTimer t;
+        t.start();
+        if (direct.insertGrade(g) != HubStore::GradeResult::Stored) return false;
+        ns.push_back(t.nsecsElapsed());
+    }
+    std::printf("  (the store's part of one grade upload: p50 %.3f ms   p99 %.3f ms)\n",
+                percentile(ns, 0.5), percentile(ns, 0.99));
+    return true;
+}
+
 QStringList parts;
 QList<int> callerCounts{1, 16, 64, 256};
 bool yearQueries(const QString &store, const QString &dir, const QString &password);
@@ -566,6 +613,7 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
         d.stop();
     }
     if (wanted(u"year"_qs) && !yearQueries(store, dir, password)) return false;
+    if (wanted(u"upload"_qs) && !gradeUploads(store, dir, password)) return false;
     if (wanted(u"memory"_qs)) {
         if (!d.start(store, dir, 1, false)) return false;
         oversizedFrames(d);
@@ -612,7 +660,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 3.0;
-    parts = (argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"plain,tls,flood,year,memory"_qs)
+    parts = (argc > 2 ? QString::fromLocal8Bit(argv[2]) : u"plain,tls,flood,year,upload,memory"_qs)
                 .split(u',');
     if (argc > 3) {
         callerCounts.clear();
