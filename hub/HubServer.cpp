@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThreadStorage>
 #include <QTimer>
 
 #include <memory>
@@ -21,18 +22,25 @@ namespace {
 constexpr qint64 SocketBufferSize = 64 * 1024;
 constexpr int AcceptBackOffMs = 100;
 
-// Each worker thread keeps one connection to the store.
+// Each worker thread keeps one connection to the store. It is closed as its thread finishes,
+// while the server still waits for that thread: a thread_local would be destroyed only after
+// that wait, racing the end of the program (and the database driver going with it).
+struct ThreadStore
+{
+    QString path;
+    HubStore store;
+};
+QThreadStorage<ThreadStore *> threadStores;
+
 HubStore *threadStore(const QString &path, QString *error)
 {
-    thread_local std::unique_ptr<HubStore> store;
-    thread_local QString storePath;
-    if (!store || storePath != path) {
-        auto fresh = std::make_unique<HubStore>();
-        if (!fresh->open(path, error)) return nullptr;
-        store = std::move(fresh);
-        storePath = path;
+    if (!threadStores.hasLocalData() || threadStores.localData()->path != path) {
+        auto fresh = std::make_unique<ThreadStore>();
+        if (!fresh->store.open(path, error)) return nullptr;
+        fresh->path = path;
+        threadStores.setLocalData(fresh.release()); // deletes the one before
     }
-    return store.get();
+    return &threadStores.localData()->store;
 }
 
 // Checks the envelope of a request; the reason when it is refused.

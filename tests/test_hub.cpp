@@ -688,6 +688,33 @@ private Q_SLOTS:
         QVERIFY(busy.load() > 0);
         QVERIFY2(p99 < 500, qPrintable(QString::number(p99)));
     }
+    // Asked to stop after every worker has used the store, the server ends cleanly: each
+    // worker's store connection closes before the program ends (it once crashed there).
+    void serverEndsCleanlyAfterItsWorkersUsedTheStore()
+    {
+        for (int round = 0; round < 4; ++round) {
+            HubFixture busy;
+            QVERIFY(busy.start({u"--transport"_qs, u"plain"_qs, u"--threads"_qs, u"4"_qs}));
+            const quint16 port = busy.ports().at(0);
+            QList<QThread *> callers;
+            for (int t = 0; t < 6; ++t) {
+                callers.append(QThread::create([port, t] {
+                    for (int i = 0; i < 15; ++i)
+                        exchange(port,
+                                 request(t == 0 ? loginCommand(u"nobody"_qs, u"x"_qs)
+                                                : u"exec proc_Select_SchoolInfo "_qs),
+                                 10000);
+                }));
+                callers.last()->start();
+            }
+            for (QThread *t : callers) {
+                QVERIFY(t->wait(60000));
+                delete t;
+            }
+            QVERIFY2(busy.stop(), qPrintable(QString::number(round)));
+        }
+    }
+
     // One client's idle connections, from one address or many, do not shut out others.
     void idleConnectionsDoNotShutOutOthers_data()
     {

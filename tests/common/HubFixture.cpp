@@ -112,14 +112,16 @@ bool HubFixture::start(const QStringList &options)
     return m_ports.size() == 3;
 }
 
-void HubFixture::stop()
+bool HubFixture::stop()
 {
-    if (m_process.state() == QProcess::NotRunning) return;
+    if (m_process.state() == QProcess::NotRunning) return true;
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
         m_process.waitForFinished(5000);
+        return false;
     }
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 int HubFixture::admin(const QStringList &arguments, const QByteArray &input, QString *output) const

@@ -33,7 +33,8 @@ public:
     // Starts the server with extra options; waits until it listens. False on failure. TLS
     // unless the options ask for "--transport plain"; the certificate is made in the folder.
     bool start(const QStringList &options = {});
-    void stop();
+    // True when the server ended cleanly on being asked to.
+    bool stop();
     bool running() const { return m_process.state() == QProcess::Running; }
 
     QList<quint16> ports() const { return m_ports; }
