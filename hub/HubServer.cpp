@@ -153,7 +153,7 @@ bool HubServer::listen(QString *error)
         m_tls.setCaCertificates({});
         m_tls.setLocalCertificate(m_certificate);
         m_tls.setPrivateKey(m_key);
-        m_tls.setProtocol(QSsl::TlsV1_2OrLater);
+        m_tls.setProtocol(QSsl::TlsV1_3OrLater);
         m_tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         // All connections share one OpenSSL context (m_tlsContext), so a session ticket issued
         // on one connection resumes the session on the next. The server keeps no session of

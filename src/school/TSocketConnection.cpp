@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
+#include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -94,12 +95,23 @@ bool TSocketConnection::setConnected(bool connected)
         return false;
     }
     // The certificate is self-signed: it is trusted by its pinned fingerprint alone.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates({}); // not consulted; loading them would cost every handshake
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    static const QSslConfiguration base = [] {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setCaCertificates({}); // not consulted; loading them would cost every handshake
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        // The server is ours and speaks TLS 1.3; its suites alone keep each handshake's set-up
+        // short.
+        c.setProtocol(QSsl::TlsV1_3OrLater);
+        QList<QSslCipher> suites;
+        for (const char *name :
+             {"TLS_AES_128_GCM_SHA256", "TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256"})
+            suites.append(QSslCipher(QString::fromLatin1(name)));
+        c.setCiphers(suites);
+        c.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        return c;
+    }();
+    QSslConfiguration tls = base;
     m_endpoint = Address + u' ' + QString::number(Port) + u' ' + QString::fromLatin1(pin.toHex());
-    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
     tls.setSessionTicket(sessionTickets().get(m_endpoint));
     m_socket->setSslConfiguration(tls);
     // Without Nagle's delay: the handshake's small writes must not wait for delayed ACKs.
