@@ -123,17 +123,15 @@ bool HubStore::addOrUpdateEmp(const THubEmp &emp, const QString &schoolName)
         {emp.ID, emp.Name, emp.Sex, emp.Mobile, emp.Age, emp.Address, emp.Pic, schoolName, now()});
 }
 
-HubStore::GradeResult HubStore::insertGrade(const THubGrade &g)
+HubStore::GradeResult HubStore::insertGrade(qint32 schoolID, const THubGrade &g)
 {
-    const auto school = schoolID(g.SchoolName);
-    if (!school) return GradeResult::UnknownSchool;
     qint64 changed = 0;
     if (!exec(
             QStringLiteral("INSERT INTO SchoolEmpGrade (SchoolID, EmpID, EmpName, "
                            "EmpSex, EmpMobile, EmpAge, EmpAddress, EmpPic, SubName, UseTime, "
                            "Mark, ReferDate, UploadTime) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-            {*school, g.Emp.ID, g.Emp.Name, g.Emp.Sex, g.Emp.Mobile, g.Emp.Age, g.Emp.Address,
+            {schoolID, g.Emp.ID, g.Emp.Name, g.Emp.Sex, g.Emp.Mobile, g.Emp.Age, g.Emp.Address,
              g.Emp.Pic, g.SubName, g.UseTime, g.Mark, g.ReferDate, now()},
             &changed))
         return GradeResult::Failed;

@@ -107,10 +107,10 @@ public:
     {
         Stored,
         AlreadyStored,
-        UnknownSchool,
         Failed
     };
-    GradeResult insertGrade(const THubGrade &grade);
+    // The school is grade.SchoolName, found by the caller.
+    GradeResult insertGrade(qint32 schoolID, const THubGrade &grade);
 
     // The key of an identity number: the first call registers it and issues a key (issued),
     // later ones must bring it.

@@ -179,15 +179,13 @@ Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
         return Wire::Reply::failure(QStringLiteral("mark or time out of range"));
     if (!isTime(g.ReferDate))
         return Wire::Reply::failure(QStringLiteral("hand-in time not yyyy-mm-dd HH:MM:SS"));
-    if (!c.store.schoolID(g.SchoolName))
-        return Wire::Reply::failure(QStringLiteral("unknown school"));
+    const auto school = c.store.schoolID(g.SchoolName);
+    if (!school) return Wire::Reply::failure(QStringLiteral("unknown school"));
     if (auto refusal = keyRefusal(c, g.Emp.ID)) return *refusal;
-    switch (c.store.insertGrade(g)) {
+    switch (c.store.insertGrade(*school, g)) {
     case HubStore::GradeResult::Stored:
     case HubStore::GradeResult::AlreadyStored:
         return withIssuedKey(c, done());
-    case HubStore::GradeResult::UnknownSchool:
-        return Wire::Reply::failure(QStringLiteral("unknown school"));
     case HubStore::GradeResult::Failed:
         break;
     }

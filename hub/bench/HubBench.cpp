@@ -544,6 +544,7 @@ bool gradeUploads(const QString &store, const QString &dir, const QString &passw
     HubStore direct;
     QString why;
     if (!direct.open(store, &why)) return false;
+    const qint32 school = direct.schoolID(SchoolName).value_or(0);
     ns.clear();
     for (int i = 0; i < 2000; ++i) {
         THubGrade g;
@@ -560,7 +561,7 @@ bool gradeUploads(const QString &store, const QString &dir, const QString &passw
             QDateTime(QDate(2026, 2, 1), QTime(0, 0)).addSecs(i).toString(HubStore::TimeFormat);
         QElapsedTimer t;
         t.start();
-        if (direct.insertGrade(g) != HubStore::GradeResult::Stored) return false;
+        if (direct.insertGrade(school, g) != HubStore::GradeResult::Stored) return false;
         ns.push_back(t.nsecsElapsed());
     }
     std::printf("  (the store's part of one grade upload: p50 %.3f ms   p99 %.3f ms)\n",
