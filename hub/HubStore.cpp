@@ -691,15 +691,18 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         out = groups.rows();
         return true;
     }
+    // A learner's ID and name from one statement, the values from another (or the same).
+    const auto append = [&out](sqlite3_stmt *names, sqlite3_stmt *values, int firstValue) {
+        TSchoolGradeRow row;
+        row.EmpID = columnText(names, 0);
+        row.EmpName = columnText(names, 1);
+        readListColumns(values, firstValue, row);
+        out.append(std::move(row));
+    };
     Statement inside(db, Sql.inside);
     if (!bind(inside)) return false;
-    while ((rc = sqlite3_step(inside.stmt)) == SQLITE_ROW) {
-        TSchoolGradeRow row;
-        row.EmpID = columnText(inside.stmt, 0);
-        row.EmpName = columnText(inside.stmt, 1);
-        readListColumns(inside.stmt, 2, row);
-        out.append(std::move(row));
-    }
+    while ((rc = sqlite3_step(inside.stmt)) == SQLITE_ROW)
+        append(inside.stmt, inside.stmt, 2);
     if (rc != SQLITE_DONE) return false;
     if (straddlers > 0) {
         Statement each(db, Sql.straddlers), one(db, Sql.lookUp);
@@ -711,11 +714,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
                 sqlite3_step(one.stmt) != SQLITE_ROW)
                 return false;
             if (sqlite3_column_int(one.stmt, 8) == 0) continue; // none in the period
-            TSchoolGradeRow row;
-            row.EmpID = columnText(each.stmt, 0);
-            row.EmpName = columnText(each.stmt, 1);
-            readListColumns(one.stmt, 0, row);
-            out.append(std::move(row));
+            append(each.stmt, one.stmt, 0);
         }
         if (rc != SQLITE_DONE) return false;
     }
