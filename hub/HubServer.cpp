@@ -3,7 +3,6 @@
 #include "Certificate.h"
 #include "HubStore.h"
 #include "Procedures.h"
-#include "school/TlsContext.h"
 #include "school/Wire.h"
 
 #include <QFile>

@@ -19,11 +19,6 @@ void TlsContext::keep(QSslSocket *socket)
     if (!m_context) m_context = QSslSocketPrivate::sslContext(socket);
 }
 
-void TlsContext::reset()
-{
-    m_context.reset();
-}
-
 bool TlsContext::resumed(const QSslSocket *socket)
 {
     const auto *d = static_cast<const QSslSocketPrivate *>(QObjectPrivate::get(socket));

@@ -5,8 +5,8 @@
 class QSslContext;
 class QSslSocket;
 
-// One OpenSSL context shared by many QSslSocket connections of one thread. Making a context
-// costs about as much as the handshake itself with OpenSSL 3, and a session can be resumed
+// One OpenSSL context shared by many QSslSocket connections of one thread (the server's). Making a
+// context costs about as much as the handshake itself with OpenSSL 3, and a session can be resumed
 // only within the context that made it. Qt offers the sharing below its public API only.
 class TlsContext
 {
@@ -20,9 +20,6 @@ public:
     void lend(QSslSocket *socket) const;
     // Once the socket has started its handshake: its context is shared from now on.
     void keep(QSslSocket *socket);
-    // Forgets the context (after a failed handshake, so that the next starts afresh).
-    void reset();
-    bool isEmpty() const { return !m_context; }
 
     // True when the socket's handshake resumed an earlier session.
     static bool resumed(const QSslSocket *socket);
