@@ -497,24 +497,6 @@ struct GradeListSql
 // grades is cheaper.
 constexpr qint64 LookUpCost = 4;
 
-// Statements prepared for one call and finalized after it.
-struct Statement
-{
-    sqlite3_stmt *stmt = nullptr;
-    Statement(sqlite3 *db, const QString &sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-};
-
 // The columns of a list row from column at on: latest grade, sex, mobile, age, four counts.
 void readListColumns(sqlite3_stmt *stmt, int at, TSchoolGradeRow &row)
 {
@@ -659,33 +641,34 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
 
     // SQLite straight from the statements: a long period has thousands of learners.
     static const GradeListSql Sql(false);
-    sqlite3 *db = m_sql.sqlite().handle();
-    if (!db) return false;
-    // Binds the parameters a statement has.
-    const auto bind = [&](const Statement &s) {
-        if (!s.stmt) return false;
-        const int n = sqlite3_bind_parameter_count(s.stmt);
-        bool ok = sqlite3_bind_int64(s.stmt, 1, schoolID) == SQLITE_OK;
+    Database &db = m_sql.sqlite();
+    // Binds the parameters a statement has; null when it could not be prepared or bound.
+    const auto bound = [&](const Database::Statement &s) -> sqlite3_stmt * {
+        sqlite3_stmt *stmt = s.handle();
+        if (!stmt) return nullptr;
+        const int n = sqlite3_bind_parameter_count(stmt);
+        bool ok = sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK;
         for (int i = 2; ok && i <= n; ++i)
-            ok = bindText(s.stmt, i, params[i - 1].toString());
-        return ok;
+            ok = bindText(stmt, i, params[i - 1].toString());
+        return ok ? stmt : nullptr;
     };
-    Statement count(db, Sql.count);
-    if (!bind(count) || sqlite3_step(count.stmt) != SQLITE_ROW) return false;
-    const qint64 straddlers = sqlite3_column_int64(count.stmt, 0);
-    const bool lookUp = sqlite3_column_int64(count.stmt, 1) >= LookUpCost * straddlers;
+    const Database::Statement countStatement(db, Sql.count);
+    sqlite3_stmt *count = bound(countStatement);
+    if (!count || sqlite3_step(count) != SQLITE_ROW) return false;
+    const qint64 straddlers = sqlite3_column_int64(count, 0);
+    const bool lookUp = sqlite3_column_int64(count, 1) >= LookUpCost * straddlers;
     int rc;
     if (!lookUp) {
         // The rows of every learner come from one covering index over the period and are
         // summed here, much cheaper than a sorted GROUP BY over a long period.
-        Statement scan(db, Sql.scan);
-        if (!bind(scan)) return false;
+        const Database::Statement scanStatement(db, Sql.scan);
+        sqlite3_stmt *scan = bound(scanStatement);
+        if (!scan) return false;
         GradeGroups groups;
-        while ((rc = sqlite3_step(scan.stmt)) == SQLITE_ROW) {
-            groups.add(columnView(scan.stmt, 1), columnView(scan.stmt, 2),
-                       sqlite3_column_int64(scan.stmt, 0), columnView(scan.stmt, 3),
-                       sqlite3_column_int(scan.stmt, 4), columnView(scan.stmt, 5),
-                       columnView(scan.stmt, 6), sqlite3_column_int64(scan.stmt, 7));
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            groups.add(columnView(scan, 1), columnView(scan, 2), sqlite3_column_int64(scan, 0),
+                       columnView(scan, 3), sqlite3_column_int(scan, 4), columnView(scan, 5),
+                       columnView(scan, 6), sqlite3_column_int64(scan, 7));
         }
         if (rc != SQLITE_DONE) return false;
         out = groups.rows();
@@ -699,22 +682,24 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         readListColumns(values, firstValue, row);
         out.append(std::move(row));
     };
-    Statement inside(db, Sql.inside);
-    if (!bind(inside)) return false;
-    while ((rc = sqlite3_step(inside.stmt)) == SQLITE_ROW)
-        append(inside.stmt, inside.stmt, 2);
+    const Database::Statement insideStatement(db, Sql.inside);
+    sqlite3_stmt *inside = bound(insideStatement);
+    if (!inside) return false;
+    while ((rc = sqlite3_step(inside)) == SQLITE_ROW)
+        append(inside, inside, 2);
     if (rc != SQLITE_DONE) return false;
     if (straddlers > 0) {
-        Statement each(db, Sql.straddlers), one(db, Sql.lookUp);
-        if (!bind(each) || !bind(one)) return false;
-        while ((rc = sqlite3_step(each.stmt)) == SQLITE_ROW) {
-            sqlite3_reset(one.stmt);
-            if (sqlite3_bind_value(one.stmt, 4, sqlite3_column_value(each.stmt, 0)) != SQLITE_OK ||
-                sqlite3_bind_value(one.stmt, 5, sqlite3_column_value(each.stmt, 1)) != SQLITE_OK ||
-                sqlite3_step(one.stmt) != SQLITE_ROW)
+        const Database::Statement eachStatement(db, Sql.straddlers), oneStatement(db, Sql.lookUp);
+        sqlite3_stmt *each = bound(eachStatement), *one = bound(oneStatement);
+        if (!each || !one) return false;
+        while ((rc = sqlite3_step(each)) == SQLITE_ROW) {
+            sqlite3_reset(one);
+            if (sqlite3_bind_value(one, 4, sqlite3_column_value(each, 0)) != SQLITE_OK ||
+                sqlite3_bind_value(one, 5, sqlite3_column_value(each, 1)) != SQLITE_OK ||
+                sqlite3_step(one) != SQLITE_ROW)
                 return false;
-            if (sqlite3_column_int(one.stmt, 8) == 0) continue; // none in the period
-            append(each.stmt, one.stmt, 0);
+            if (sqlite3_column_int(one, 8) == 0) continue; // none in the period
+            append(each, one, 0);
         }
         if (rc != SQLITE_DONE) return false;
     }

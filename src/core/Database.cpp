@@ -125,7 +125,8 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
         query.m_error = m_lastError = QStringLiteral("not connected");
         return false;
     }
-    sqlite3_stmt *stmt = prepare(sql);
+    const Statement statement(*this, sql);
+    sqlite3_stmt *stmt = statement.handle();
     if (!stmt) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false;
@@ -133,7 +134,6 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
     for (qsizetype i = 0; i < params.size(); ++i) {
         if (!bind(stmt, static_cast<int>(i) + 1, params.at(i))) {
             query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-            release(sql, stmt);
             return false;
         }
     }
@@ -153,14 +153,22 @@ bool Database::run(Query &query, const QString &sql, const QVariantList &params,
     }
     if (rc != SQLITE_DONE) {
         query.m_error = m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-        release(sql, stmt);
         return false;
     }
     query.m_changed = sqlite3_changes64(m_db);
-    release(sql, stmt);
     query.setRows(std::move(names), std::move(rows));
     query.m_open = keepRows;
     return true;
+}
+
+Database::Statement::Statement(Database &db, const QString &sql)
+    : m_db(db), m_sql(sql), m_stmt(db.prepare(sql))
+{
+}
+
+Database::Statement::~Statement()
+{
+    if (m_stmt) m_db.release(m_sql, m_stmt);
 }
 
 // A kept statement of that text, or a freshly prepared one. While in use it is out of the

@@ -34,6 +34,23 @@ public:
     QString lastError() const { return m_lastError; }
     sqlite3 *handle() const { return m_db; }
 
+    // A statement of this connection, taken from the kept ones (or prepared) and given back,
+    // reset, when this goes: for callers that bind and step it themselves.
+    class Statement
+    {
+    public:
+        Statement(Database &db, const QString &sql);
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+        sqlite3_stmt *handle() const { return m_stmt; } // null when it could not be prepared
+
+    private:
+        Database &m_db;
+        QString m_sql;
+        sqlite3_stmt *m_stmt;
+    };
+
     // Runs one statement; rows (if any) land in the query. False on any failure.
     bool run(Query &query, const QString &sql, const QVariantList &params, bool keepRows);
     // Runs a script of several statements without results (schema creation).
