@@ -298,15 +298,15 @@ void HubServer::dispatch(quint64 id)
     const qsizetype limit = Procedures::requestLimit(procedure);
     if (limit > 0 && payload.size() > limit) return refuse(QStringLiteral("request too large"));
 
-    auto run = [this, id, request = std::move(*request), address = c->address,
-                settings = m_settings](bool password) {
-        const QByteArray frame = Wire::encodeReply(answer(request, address, settings));
+    // The settings never change after start, and the pools are done before the server goes.
+    auto run = [this, id, request = std::move(*request), address = c->address](bool password) {
+        const QByteArray frame = Wire::encodeReply(answer(request, address, m_settings));
         if (password) --m_passwordChecks;
         QMetaObject::invokeMethod(
             this, [this, id, frame] { sendReply(id, frame); }, Qt::QueuedConnection);
     };
     if (!Procedures::checksPassword(procedure)) {
-        m_pool.start([run] { run(false); });
+        m_pool.start([run = std::move(run)] { run(false); });
         return;
     }
     // Password checks are slow by design: a bounded queue of their own, the rest refused.
@@ -314,7 +314,7 @@ void HubServer::dispatch(quint64 id)
         --m_passwordChecks;
         return refuse(Wire::ServerBusy);
     }
-    m_passwordPool.start([run] { run(true); });
+    m_passwordPool.start([run = std::move(run)] { run(true); });
 }
 
 void HubServer::sendReply(quint64 id, const QByteArray &frame)
