@@ -1,5 +1,6 @@
 #include "common/HubFixture.h"
 #include "common/MainWindow.h"
+#include "common/PageServer.h"
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "core/MessageBox.h"
@@ -42,29 +43,6 @@ const QString Password = u"it's a secret"_qs;
 
 // Every address handed to the browser.
 QStringList g_opened;
-
-// A web server of one page on a free loopback port.
-class PageServer : public QTcpServer
-{
-public:
-    explicit PageServer(const QByteArray &html)
-    {
-        connect(this, &QTcpServer::newConnection, this, [this, html] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s, html] {
-                    s->readAll();
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                             "Connection: close\r\nContent-Length: " +
-                             QByteArray::number(html.size()) + "\r\n\r\n" + html);
-                    s->disconnectFromHost();
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
-};
 
 QStringList boxes()
 {

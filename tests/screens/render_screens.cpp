@@ -7,6 +7,7 @@
 // --question ID as well, only that question is drawn (question-ID-<size>.png, answer shown).
 #include "common/FixtureBank.h"
 #include "common/HubFixture.h"
+#include "common/PageServer.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
@@ -64,8 +65,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <QPainter>
 
@@ -190,38 +191,20 @@ template <class T> T *child(QWidget *w, const char *name)
     return w->findChild<T *>(QString::fromLatin1(name));
 }
 
-// A local web server of one page, for the home page's web view.
-class PageServer : public QTcpServer
+// The page of the local web server behind the home page's web view.
+QByteArray homePage()
 {
-public:
-    PageServer()
-    {
-        const QByteArray html =
-            QStringLiteral(
-                "<html><head><meta charset='utf-8'></head><body "
-                "style='margin:0;font-family:sans-serif;"
-                "background:linear-gradient(#e8f2fd,#ffffff)'><div style='padding:30px 40px'>"
-                "<h1 style='color:#14569f'>文德驾考门户</h1><p style='font-size:18px'>"
-                "本周开放预约：科目一、科目四理论考试。请提前在驾校报名处确认考试时间。</p>"
-                "<ul style='font-size:16px;line-height:1.8'><li>新学员入学须知</li>"
-                "<li>模拟考试常见错题讲解</li><li>安全文明驾驶视频课程</li></ul></div></body></"
-                "html>")
-                .toUtf8();
-        connect(this, &QTcpServer::newConnection, this, [this, html] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s, html] {
-                    s->readAll();
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                             "Connection: close\r\nContent-Length: " +
-                             QByteArray::number(html.size()) + "\r\n\r\n" + html);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
-};
+    return QStringLiteral(
+               "<html><head><meta charset='utf-8'></head><body "
+               "style='margin:0;font-family:sans-serif;"
+               "background:linear-gradient(#e8f2fd,#ffffff)'><div style='padding:30px 40px'>"
+               "<h1 style='color:#14569f'>文德驾考门户</h1><p style='font-size:18px'>"
+               "本周开放预约：科目一、科目四理论考试。请提前在驾校报名处确认考试时间。</p>"
+               "<ul style='font-size:16px;line-height:1.8'><li>新学员入学须知</li>"
+               "<li>模拟考试常见错题讲解</li><li>安全文明驾驶视频课程</li></ul></div></body></"
+               "html>")
+        .toUtf8();
+}
 
 // The web view, the school pages, feedback and the tray menu, over a real server.
 bool startServer(HubFixture *hub, PageServer *pages, const QString &dataFolder)
@@ -775,7 +758,7 @@ int main(int argc, char *argv[])
         if (question.isEmpty()) render(data.path(), size);
     if (question.isEmpty() && db.isEmpty()) {
         HubFixture hub;
-        PageServer pages;
+        PageServer pages(homePage());
         if (startServer(&hub, &pages, data.path()))
             for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
                 renderWeb(data.path(), size);
