@@ -1,6 +1,7 @@
 // Throughput and latency of wendrilhub under a realistic mix of calls, on SQLite and on
 // PostgreSQL, over plain loopback and over TLS (one connection per call, as the trainer makes
-// them); normal calls while logins flood in; server memory under oversized frames; the
+// them; over TLS also with lean callers, whose client costs less than the server's part);
+// normal calls while logins flood in; server memory under oversized frames; the
 // school's whole-year grade query. Run by hand, on PostgreSQL inside a throwaway cluster:
 //   scripts/with-postgres.sh build/bin/wendrilhub_bench [seconds per run] [parts] [callers]
 // parts is a comma-separated choice of plain, tls, flood, year, upload, memory (all by
@@ -8,6 +9,7 @@
 // Without WENDRIL_HUB_TEST_PG only SQLite is measured.
 #include "Certificate.h"
 #include "HubStore.h"
+#include "LeanTls.h"
 #include "Password.h"
 #include "school/CommandText.h"
 #include "school/TClientDataSet.h"
@@ -116,6 +118,7 @@ struct Deployment
     QList<quint16> ports;
     bool tls = false;
     QString pin;
+    std::unique_ptr<LeanTls> lean; // for the lean callers over TLS
 
     bool start(const QString &store, const QString &dir, int processes, bool withTls)
     {
@@ -126,6 +129,7 @@ struct Deployment
         QString why;
         if (!Certificate::ensure(cert, key, &why)) return false;
         pin = Certificate::fingerprint(cert);
+        lean = std::make_unique<LeanTls>(QByteArray::fromHex(pin.toLatin1()));
         for (int i = 0; i < processes; ++i) {
             const QString ready = QDir(dir).filePath(QStringLiteral("ready%1").arg(i));
             QFile::remove(ready);
@@ -207,8 +211,11 @@ struct Caller
     QString learnerKey;
     QString error;
 
+    bool lean = false; // over TLS: the load generator's own client instead of the trainer's
+
     bool call(const QString &command, bool rows, TClientDataSet &out)
     {
+        if (lean && to.tls) return leanCall(command, rows);
         TSocketConnection c;
         c.Address = u"127.0.0.1"_qs;
         c.Port = port;
@@ -233,6 +240,21 @@ struct Caller
         if (ok && !out.replyLearnerKey().isEmpty()) learnerKey = out.replyLearnerKey();
         if (ok && !out.replySession().isEmpty()) session = out.replySession();
         return ok;
+    }
+
+    bool leanCall(const QString &command, bool rows)
+    {
+        const QByteArray frame = Wire::encodeRequest(
+            {Wire::ServerName, Wire::DefaultServerGUID, u"dspClient1"_qs,
+             rows ? Wire::ModeOpen : Wire::ModeExecute, command, session, learnerKey});
+        const auto payload = to.lean->exchange(port, frame, &error);
+        if (!payload) return false;
+        const auto reply = Wire::decodeReply(*payload, &error);
+        if (!reply) return false;
+        if (!reply->ok) error = reply->error;
+        if (!reply->learnerKey.isEmpty()) learnerKey = reply->learnerKey;
+        if (!reply->session.isEmpty()) session = reply->session;
+        return reply->ok;
     }
 };
 
@@ -280,7 +302,8 @@ QString gradeList(int fromDays, const QString &idFilter = {})
 
 // 40% school list, 40% grade upload (each caller its own learner, with its key), 20% the
 // school's grade list of the last 7 days; callers spread over the server processes.
-RunResult mix(const Deployment &d, const QString &session, int callers, double seconds)
+RunResult mix(const Deployment &d, const QString &session, int callers, double seconds,
+              bool lean = false)
 {
     std::vector<std::vector<qint64>> perThread(static_cast<size_t>(callers));
     std::atomic<int> failures{0};
@@ -294,7 +317,7 @@ RunResult mix(const Deployment &d, const QString &session, int callers, double s
     const qint64 runNs = qint64(seconds * 1e9);
     for (int t = 0; t < callers; ++t) {
         threads.append(QThread::create([&, t] {
-            Caller caller{d, d.ports.at(t % d.ports.size()), session, {}, {}};
+            Caller caller{d, d.ports.at(t % d.ports.size()), session, {}, {}, lean};
             const QString learner = QStringLiteral("M%1").arg(++learnerSerial, 6, 10, QChar(u'0'));
             TClientDataSet out;
             caller.call(gradeUpload(learner, ++serial), false, out); // registers, keeps the key
@@ -604,6 +627,11 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
         for (int callers : callerCounts)
             printRun(tls ? "mix, TLS, one conn. per call" : "mix, plain loopback", callers,
                      mix(d, session, callers, seconds));
+        if (tls) {
+            mix(d, session, 8, 1.0, true); // warm-up
+            for (int callers : callerCounts)
+                printRun("mix, TLS, lean callers", callers, mix(d, session, callers, seconds, true));
+        }
     }
     d.stop();
 
