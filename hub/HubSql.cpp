@@ -4,11 +4,17 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <vector>
 
 namespace {
 
@@ -172,18 +178,55 @@ QSqlQuery *HubSql::execPostgres(const QString &sql, const QVariantList &params)
     return &q;
 }
 
-bool HubSql::eachRow(const QString &sql, const QVariantList &params,
-                     const std::function<void(const QSqlQuery &)> &each)
+QByteArrayView TextRow::bytes(int column) const
 {
-    QSqlQuery *q = execPostgres(sql, params);
-    if (!q) return false;
-    while (q->next())
-        each(*q);
-    const QSqlError error = q->lastError();
-    q->finish();
-    if (error.type() == QSqlError::NoError) return true;
-    m_error = error.text();
-    return false;
+    return QByteArrayView(PQgetvalue(m_result, m_row, column),
+                          PQgetlength(m_result, m_row, column));
+}
+
+QString TextRow::text(int column) const
+{
+    return QString::fromUtf8(bytes(column));
+}
+
+qint64 TextRow::number(int column) const
+{
+    const QByteArrayView b = bytes(column);
+    qint64 n = 0;
+    std::from_chars(b.data(), b.data() + b.size(), n);
+    return n;
+}
+
+bool HubSql::eachTextRow(const QString &sql, const QVariantList &params,
+                         const std::function<void(const TextRow &)> &each)
+{
+    const QVariant handle = QSqlDatabase::database(m_connection, false).driver()->handle();
+    // Qt names the handle's type by the struct behind libpq's PGconn.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
+                              qstrcmp(handle.typeName(), "PGconn*") != 0)) {
+        m_error = QStringLiteral("no PostgreSQL connection");
+        return false;
+    }
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    // Every value as text; the server takes each parameter's type from where it is used.
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(size_t(params.size()));
+    for (const QVariant &v : params)
+        values.push_back(texts.emplace_back(v.toString().toUtf8()).constData());
+    const QByteArray statement = placeholdersForPostgres(sql).toUtf8();
+    std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+        PQexecParams(connection, statement.constData(), int(values.size()), nullptr,
+                     values.data(), nullptr, nullptr, 0),
+        &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        m_error = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
+        return false;
+    }
+    TextRow row(result.get());
+    for (const int rows = PQntuples(result.get()); row.m_row < rows; ++row.m_row)
+        each(row);
+    return true;
 }
 
 bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, bool keepRows)

@@ -510,18 +510,18 @@ void readListColumns(sqlite3_stmt *stmt, int at, TSchoolGradeRow &row)
     }
 }
 
-void appendListRow(const QSqlQuery &q, QList<TSchoolGradeRow> &out)
+void appendListRow(const TextRow &r, QList<TSchoolGradeRow> &out)
 {
     TSchoolGradeRow row;
-    row.EmpID = q.value(0).toString();
-    row.EmpName = q.value(1).toString();
-    row.LastGrade = q.value(2).toLongLong();
-    row.EmpSex = q.value(3).toString();
-    row.EmpMobile = q.value(4).toString();
-    row.EmpAge = q.value(5).toLongLong();
+    row.EmpID = r.text(0);
+    row.EmpName = r.text(1);
+    row.LastGrade = r.number(2);
+    row.EmpSex = r.text(3);
+    row.EmpMobile = r.text(4);
+    row.EmpAge = r.number(5);
     for (int s = 0; s < 2; ++s) {
-        row.From95[s] = q.value(6 + 2 * s).toInt();
-        row.From90[s] = q.value(7 + 2 * s).toInt();
+        row.From95[s] = int(r.number(6 + 2 * s));
+        row.From90[s] = int(r.number(7 + 2 * s));
     }
     out.append(std::move(row));
 }
@@ -620,19 +620,19 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         static const GradeListSql Sql(true);
         qint64 insideGrades = 0;
         Query count;
-        if (!m_sql.eachRow(Sql.inside, params.mid(0, 5),
-                           [&](const QSqlQuery &q) {
-                               appendListRow(q, out);
-                               insideGrades += q.value(10).toLongLong();
-                           }) ||
+        if (!m_sql.eachTextRow(Sql.inside, params.mid(0, 5),
+                               [&](const TextRow &r) {
+                                   appendListRow(r, out);
+                                   insideGrades += r.number(10);
+                               }) ||
             !m_sql.run(count, Sql.count, params.mid(0, 5), true) || count.recordCount() != 1)
             return false;
         const qint64 straddlers = count.value(0).toLongLong();
-        const auto append = [&out](const QSqlQuery &q) { appendListRow(q, out); };
+        const auto append = [&out](const TextRow &r) { appendListRow(r, out); };
         if (insideGrades < LookUpCost * straddlers) {
             out.clear();
-            if (!m_sql.eachRow(Sql.scan, params, append)) return false;
-        } else if (straddlers > 0 && !m_sql.eachRow(Sql.straddlers, params, append)) {
+            if (!m_sql.eachTextRow(Sql.scan, params, append)) return false;
+        } else if (straddlers > 0 && !m_sql.eachTextRow(Sql.straddlers, params, append)) {
             return false;
         }
         newestFirst(out);

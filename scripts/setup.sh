@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
   qt6-image-formats-plugins libgl-dev libsqlite3-dev libsodium-dev libssl-dev
-  postgresql libqt6sql6-psql
+  postgresql libqt6sql6-psql libpq-dev
   qt6-charts-dev qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher espeak-ng
   fonts-noto-cjk qt6-translations-l10n
 )
