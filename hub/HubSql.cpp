@@ -18,15 +18,6 @@
 
 namespace {
 
-// Fills a Query with rows from elsewhere than core's SQLite layer.
-struct RowFiller : Query
-{
-    static void fill(Query &q, QStringList columns, QList<QVariantList> rows)
-    {
-        (q.*(&RowFiller::setRows))(std::move(columns), std::move(rows));
-    }
-};
-
 // "?N" stays $N, each bare "?" takes the next number; quoted texts are left alone.
 QString placeholdersForPostgres(const QString &sql)
 {
@@ -251,7 +242,7 @@ bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, boo
     }
     m_changed = q.numRowsAffected();
     q.finish();
-    RowFiller::fill(out, std::move(columns), std::move(rows));
+    out.setRows(std::move(columns), std::move(rows));
     return true;
 }
 

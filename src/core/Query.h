@@ -17,6 +17,7 @@ public:
 
 private:
     friend class Database;
+    friend class HubSql; // fills it from the server's PostgreSQL store
     void reset();
 
     bool m_open = false;
