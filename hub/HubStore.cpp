@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -375,13 +374,6 @@ bool HubStore::removeLearner(const TSession &school, const QString &empID, bool 
 
 namespace {
 
-bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
-{
-    const QByteArray t = text.toUtf8();
-    return sqlite3_bind_text64(stmt, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
-                               SQLITE_UTF8) == SQLITE_OK;
-}
-
 QString columnText(sqlite3_stmt *stmt, int i)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
@@ -559,11 +551,9 @@ public:
         }
     }
 
-    // Newest upload first.
-    QList<TSchoolGradeRow> rows()
+    // In the order the learners came.
+    QList<TSchoolGradeRow> rows() const
     {
-        std::sort(m_groups.begin(), m_groups.end(),
-                  [](const auto &a, const auto &b) { return a.second.last > b.second.last; });
         QList<TSchoolGradeRow> out;
         out.reserve(qsizetype(m_groups.size()));
         for (const auto &[key, g] : std::as_const(m_groups)) {
@@ -642,15 +632,9 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
     // SQLite straight from the statements: a long period has thousands of learners.
     static const GradeListSql Sql(false);
     Database &db = m_sql.sqlite();
-    // Binds the parameters a statement has; null when it could not be prepared or bound.
-    const auto bound = [&](const Database::Statement &s) -> sqlite3_stmt * {
-        sqlite3_stmt *stmt = s.handle();
-        if (!stmt) return nullptr;
-        const int n = sqlite3_bind_parameter_count(stmt);
-        bool ok = sqlite3_bind_int64(stmt, 1, schoolID) == SQLITE_OK;
-        for (int i = 2; ok && i <= n; ++i)
-            ok = bindText(stmt, i, params[i - 1].toString());
-        return ok ? stmt : nullptr;
+    // The statement with the parameters it has bound; null when it could not be prepared or bound.
+    const auto bound = [&params](const Database::Statement &s) {
+        return s.bind(params) ? s.handle() : nullptr;
     };
     const Database::Statement countStatement(db, Sql.count);
     sqlite3_stmt *count = bound(countStatement);
@@ -672,6 +656,7 @@ bool HubStore::selectSchoolGrades(qint32 schoolID, const QString &idFilter,
         }
         if (rc != SQLITE_DONE) return false;
         out = groups.rows();
+        newestFirst(out);
         return true;
     }
     // A learner's ID and name from one statement, the values from another (or the same).

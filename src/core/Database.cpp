@@ -171,6 +171,15 @@ Database::Statement::~Statement()
     if (m_stmt) m_db.release(m_sql, m_stmt);
 }
 
+bool Database::Statement::bind(const QVariantList &params) const
+{
+    if (!m_stmt) return false;
+    const int n = qMin(sqlite3_bind_parameter_count(m_stmt), int(params.size()));
+    for (int i = 0; i < n; ++i)
+        if (!::bind(m_stmt, i + 1, params.at(i))) return false;
+    return true;
+}
+
 // A kept statement of that text, or a freshly prepared one. While in use it is out of the
 // cache, so that two threads never share one.
 sqlite3_stmt *Database::prepare(const QString &sql)

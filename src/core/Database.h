@@ -44,6 +44,9 @@ public:
         Statement(const Statement &) = delete;
         Statement &operator=(const Statement &) = delete;
         sqlite3_stmt *handle() const { return m_stmt; } // null when it could not be prepared
+        // Binds ?1..?n from the front of params; values past the statement's last parameter
+        // are left out, so that one list can serve several statements. False on failure.
+        bool bind(const QVariantList &params) const;
 
     private:
         Database &m_db;
