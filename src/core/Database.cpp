@@ -198,14 +198,16 @@ sqlite3_stmt *Database::prepare(const QString &sql)
     return stmt;
 }
 
-// Resets the statement and keeps it for the next run of its text.
+// Resets the statement and keeps it for the next run of its text, unless it belongs to a
+// connection closed while it was in use.
 void Database::release(const QString &sql, sqlite3_stmt *stmt)
 {
     constexpr qsizetype MaxKept = 128;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     QMutexLocker lock(&m_statementsLock);
-    if (m_statements.size() >= MaxKept || m_statements.contains(sql)) {
+    if (m_statements.size() >= MaxKept || m_statements.contains(sql) ||
+        sqlite3_db_handle(stmt) != m_db) {
         sqlite3_finalize(stmt);
         return;
     }
