@@ -142,11 +142,8 @@ void writeValue(FrameWriter &w, const QVariant &v)
     case QMetaType::QByteArray:
         w.append(v.toByteArray());
         break;
-    case QMetaType::QString:
-        w.append(QStringView(*static_cast<const QString *>(v.constData())));
-        break;
     default:
-        w.append(QStringView(v.toString()));
+        w.append(v.toString());
         break;
     }
 }
@@ -390,7 +387,7 @@ QByteArray encodeReply(const Reply &reply)
     w.append(KeyColumns);
     w.startArray(reply.columns.size());
     for (const QString &c : reply.columns)
-        w.append(QStringView(c));
+        w.append(c);
     w.append(KeyRows);
     w.startArray(reply.rows.size());
     for (const QVariantList &row : reply.rows) {
@@ -426,10 +423,7 @@ std::optional<Request> decodeRequest(QByteArrayView payload, QString *error)
         if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
-    if (!ok) {
-        if (error && error->isEmpty()) *error = QStringLiteral("malformed message");
-        return std::nullopt;
-    }
+    if (!ok) return std::nullopt; // forEachInMap said why
     if (!(hasServer && hasGuid && hasProvider && hasMode && hasCommand)) {
         if (error) *error = QStringLiteral("request lacks a field");
         return std::nullopt;
@@ -479,10 +473,7 @@ std::optional<Reply> decodeReply(QByteArrayView payload, QString *error)
         if (error) *error = QStringLiteral("unknown key ") + key;
         return false;
     });
-    if (!ok) {
-        if (error && error->isEmpty()) *error = QStringLiteral("malformed message");
-        return std::nullopt;
-    }
+    if (!ok) return std::nullopt; // forEachInMap said why
     if (!(hasOk && hasColumns && hasRows)) {
         if (error) *error = QStringLiteral("reply lacks a field");
         return std::nullopt;
