@@ -21,25 +21,20 @@ namespace {
 constexpr qint64 SocketBufferSize = 64 * 1024;
 constexpr int AcceptBackOffMs = 100;
 
-// Each worker thread keeps one connection to the store. It is closed as its thread finishes,
-// while the server still waits for that thread: a thread_local would be destroyed only after
-// that wait, racing the end of the program (and the database driver going with it).
-struct ThreadStore
-{
-    QString path;
-    HubStore store;
-};
-QThreadStorage<ThreadStore *> threadStores;
+// Each worker thread keeps one connection to the store (a worker serves one server, so one
+// store). It is closed as its thread finishes, while the server still waits for that thread:
+// a thread_local would be destroyed only after that wait, racing the end of the program (and
+// the database driver going with it).
+QThreadStorage<HubStore *> threadStores;
 
 HubStore *threadStore(const QString &path, QString *error)
 {
-    if (!threadStores.hasLocalData() || threadStores.localData()->path != path) {
-        auto fresh = std::make_unique<ThreadStore>();
-        if (!fresh->store.open(path, error)) return nullptr;
-        fresh->path = path;
-        threadStores.setLocalData(fresh.release()); // deletes the one before
+    if (!threadStores.hasLocalData()) {
+        auto fresh = std::make_unique<HubStore>();
+        if (!fresh->open(path, error)) return nullptr;
+        threadStores.setLocalData(fresh.release());
     }
-    return &threadStores.localData()->store;
+    return threadStores.localData();
 }
 
 // Checks the envelope of a request; the reason when it is refused.
@@ -157,7 +152,6 @@ bool HubServer::listen(QString *error)
         // All connections share one OpenSSL context (m_tlsContext), so a session ticket issued
         // on one connection resumes the session on the next. The server keeps no session of
         // its own in that context: that is for clients.
-        m_tls.setSslOption(QSsl::SslOptionDisableSessionTickets, false);
         m_tls.setSslOption(QSsl::SslOptionDisableSessionSharing, true);
     }
     for (quint16 port : std::as_const(m_settings.ports)) {
@@ -209,8 +203,7 @@ bool HubServer::makeRoom(const QString &address)
 
 void HubServer::accept(QTcpServer *server)
 {
-    while (QTcpSocket *next = server->nextPendingConnection()) {
-        QTcpSocket *socket = next;
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
         const QString address = socket->peerAddress().toString();
         const bool roomForAddress =
             m_perAddress.value(address) < m_settings.maxPerAddress || makeRoom(address);
