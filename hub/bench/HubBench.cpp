@@ -129,7 +129,7 @@ struct Deployment
         QString why;
         if (!Certificate::ensure(cert, key, &why)) return false;
         pin = Certificate::fingerprint(cert);
-        lean = std::make_unique<LeanTls>(QByteArray::fromHex(pin.toLatin1()));
+        lean = withTls ? std::make_unique<LeanTls>(QByteArray::fromHex(pin.toLatin1())) : nullptr;
         for (int i = 0; i < processes; ++i) {
             const QString ready = QDir(dir).filePath(QStringLiteral("ready%1").arg(i));
             QFile::remove(ready);
@@ -150,6 +150,8 @@ struct Deployment
         }
         return true;
     }
+
+    ~Deployment() { stop(); } // also on an early return: the servers end cleanly
 
     void stop()
     {
@@ -215,7 +217,7 @@ struct Caller
 
     bool call(const QString &command, bool rows, TClientDataSet &out)
     {
-        if (lean && to.tls) return leanCall(command, rows);
+        if (lean) return leanCall(command, rows);
         TSocketConnection c;
         c.Address = u"127.0.0.1"_qs;
         c.Port = port;
@@ -407,7 +409,6 @@ void loginFlood(const Deployment &d, const QString &session, double seconds)
     for (int t = 0; t < 64; ++t) {
         flooders.append(QThread::create([&, t] {
             const QHostAddress from(QStringLiteral("127.0.9.%1").arg(t + 1));
-            const QByteArray frameStart;
             for (int i = 0; !stop.load(); ++i) {
                 QTcpSocket s;
                 s.bind(from);
@@ -623,14 +624,15 @@ bool measure(const char *name, const QString &store, const QString &dir, int pro
             std::fprintf(stderr, "login failed\n");
             return false;
         }
-        mix(d, session, 8, 1.0); // warm-up
-        for (int callers : callerCounts)
-            printRun(tls ? "mix, TLS, one conn. per call" : "mix, plain loopback", callers,
-                     mix(d, session, callers, seconds));
-        if (tls) {
-            mix(d, session, 8, 1.0, true); // warm-up
+        // Over TLS once with the trainer's client and once with the lean callers.
+        for (bool lean : {false, true}) {
+            if (lean && !tls) continue;
+            const char *label = !tls  ? "mix, plain loopback"
+                                : lean ? "mix, TLS, lean callers"
+                                       : "mix, TLS, one conn. per call";
+            mix(d, session, 8, 1.0, lean); // warm-up
             for (int callers : callerCounts)
-                printRun("mix, TLS, lean callers", callers, mix(d, session, callers, seconds, true));
+                printRun(label, callers, mix(d, session, callers, seconds, lean));
         }
     }
     d.stop();
