@@ -126,6 +126,33 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::takeShown().size(), 1);
     }
 
+    // A statement still in use when its connection closes must not be kept for the file
+    // opened next: the same text then runs on the new file.
+    void aStatementInUseWhenItsConnectionClosesIsNotKept()
+    {
+        QTemporaryDir other;
+        const QString first = other.filePath(u"first.db"_qs), second = other.filePath(u"second.db"_qs);
+        for (const auto &[path, rows] : {std::pair{first, 1}, std::pair{second, 2}}) {
+            Database db;
+            QVERIFY(db.open(path, true));
+            QVERIFY(db.runScript(u"CREATE TABLE R (N INTEGER);"_qs));
+            for (int i = 0; i < rows; ++i)
+                QVERIFY(db.runScript(u"INSERT INTO R VALUES (1);"_qs));
+        }
+        const QString count = u"SELECT count(*) AS C FROM R"_qs;
+        Database db;
+        QVERIFY(db.open(first));
+        {
+            const Database::Statement inUse(db, count);
+            QVERIFY(inUse.handle());
+            db.close();
+            QVERIFY(db.open(second));
+        }
+        Query q;
+        QVERIFY(db.run(q, count, {}, true));
+        QCOMPARE(q.asInt(u"C"_qs), 2);
+    }
+
     void missingOrBrokenFileDoesNotOpen()
     {
         QTemporaryDir empty;
