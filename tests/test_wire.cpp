@@ -183,7 +183,7 @@ private Q_SLOTS:
     void requestsRoundTrip()
     {
         const Wire::Request r{Wire::ServerName,  Wire::DefaultServerGUID, u"dspClient3"_qs,
-                              Wire::ModeExecute, u"exec p 'x'"_qs,        u"tok"_qs};
+                              Wire::ModeExecute, u"exec p 'x'"_qs,        u"tok"_qs, {}};
         const QByteArray frame = Wire::encodeRequest(r);
         QCOMPARE(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
         const auto back = Wire::decodeRequest(QByteArrayView(frame).sliced(4));
@@ -305,6 +305,25 @@ private Q_SLOTS:
             }
             QCOMPARE(parsed.toString(), sent.toString());
         }
+    }
+
+    // Floats of each width CBOR has are read, whatever width the sender chose.
+    void floatsOfEveryWidthAreRead()
+    {
+        QCborMap m;
+        m[u"ok"_qs] = true;
+        m[u"error"_qs] = u""_qs;
+        m[u"columns"_qs] = QCborArray{u"F"_qs};
+        m[u"rows"_qs] = QCborArray{QCborArray{1.5}, QCborArray{1e10}, QCborArray{-0.1}};
+        const QByteArray bytes = m.toCborValue().toCbor(QCborValue::UseFloat16);
+        for (const char head : {'\xF9', '\xFA', '\xFB'}) // half, single and double each appear
+            QVERIFY(bytes.contains(head));
+        const auto reply = Wire::decodeReply(bytes);
+        QVERIFY(reply.has_value());
+        QCOMPARE(reply->rows.size(), 3);
+        QCOMPARE(reply->rows.at(0).at(0).toDouble(), 1.5);
+        QCOMPARE(reply->rows.at(1).at(0).toDouble(), 1e10);
+        QCOMPARE(reply->rows.at(2).at(0).toDouble(), -0.1);
     }
 
     void replyRowsMustMatchTheColumns()

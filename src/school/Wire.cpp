@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 #include <QtEndian>
 
+#include <bit>
 #include <limits>
 
 namespace Wire {
@@ -162,13 +163,6 @@ public:
     bool atEnd() const { return m_at == m_end; }
     qsizetype left() const { return m_end - m_at; }
 
-    // The next item's major type and number, without moving past it.
-    bool peek(quint8 &major, quint64 &n) const
-    {
-        const uchar *at = m_at;
-        return take(at, major, n);
-    }
-
     bool container(quint8 wanted, quint64 &count)
     {
         quint8 major;
@@ -179,39 +173,36 @@ public:
     bool text(QString &out)
     {
         QByteArrayView bytes;
-        if (!string(3, bytes)) return false;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        out = utf8.decode(bytes);
-        return !utf8.hasError();
+        return string(3, bytes) && utf8(bytes, out);
     }
 
     // One scalar cell of a result row.
     bool cell(QVariant &out)
     {
+        if (atEnd()) return false;
+        const uchar first = *m_at;
         quint8 major;
         quint64 n;
-        if (!peek(major, n)) return false;
+        if (!next(major, n)) return false;
+        QByteArrayView bytes;
         switch (major) {
         case 0:
         case 1:
-            next(major, n);
             if (n > quint64(std::numeric_limits<qint64>::max())) return false;
             out = QVariant(major == 0 ? qlonglong(n) : qlonglong(-1 - qint64(n)));
             return true;
-        case 2: {
-            QByteArrayView bytes;
-            if (!string(2, bytes)) return false;
+        case 2:
+            if (!body(n, bytes)) return false;
             out = QVariant(bytes.toByteArray());
             return true;
-        }
         case 3: {
             QString t;
-            if (!text(t)) return false;
+            if (!body(n, bytes) || !utf8(bytes, t)) return false;
             out = QVariant(t);
             return true;
         }
         case 7:
-            return simple(out);
+            return simple(first, n, out);
         default:
             return false;
         }
@@ -241,48 +232,49 @@ private:
         return true;
     }
 
-    bool string(quint8 wanted, QByteArrayView &out)
+    // The n bytes of a string whose head was just read.
+    bool body(quint64 n, QByteArrayView &out)
     {
-        quint8 major;
-        quint64 n;
-        if (!next(major, n) || major != wanted || n > quint64(left())) return false;
+        if (n > quint64(left())) return false;
         out = QByteArrayView(reinterpret_cast<const char *>(m_at), qsizetype(n));
         m_at += n;
         return true;
     }
 
-    bool simple(QVariant &out)
+    bool string(quint8 wanted, QByteArrayView &out)
     {
-        const uchar first = *m_at;
-        const qsizetype after = left() - 1;
+        quint8 major;
+        quint64 n;
+        return next(major, n) && major == wanted && body(n, out);
+    }
+
+    static bool utf8(QByteArrayView bytes, QString &out)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = decoder.decode(bytes);
+        return !decoder.hasError();
+    }
+
+    // A simple value or float whose head (first byte, then its number n) was just read.
+    static bool simple(uchar first, quint64 n, QVariant &out)
+    {
         switch (first) {
         case 0xF4:
         case 0xF5:
             out = QVariant(first == 0xF5);
-            ++m_at;
             return true;
         case 0xF6:
             out = QVariant();
-            ++m_at;
             return true;
-        case 0xF9: {
-            if (after < 2) return false;
-            out = QVariant(double(float(qFromBigEndian<qfloat16>(m_at + 1))));
-            m_at += 3;
+        case 0xF9:
+            out = QVariant(double(float(std::bit_cast<qfloat16>(quint16(n)))));
             return true;
-        }
-        case 0xFA: {
-            if (after < 4) return false;
-            out = QVariant(double(qFromBigEndian<float>(m_at + 1)));
-            m_at += 5;
+        case 0xFA:
+            out = QVariant(double(std::bit_cast<float>(quint32(n))));
             return true;
-        }
-        case 0xFB: {
-            if (after < 8) return false;
-            out = QVariant(qFromBigEndian<double>(m_at + 1));
-            m_at += 9;
+        case 0xFB:
+            out = QVariant(std::bit_cast<double>(n));
             return true;
-        }
         default:
             return false;
         }
