@@ -137,11 +137,4 @@ FilterGroups BuildFilterGroups(TdmMain &data, const TDriverInfo &driver)
     return out;
 }
 
-QStringList pathTexts(const QString &carTypeName, const QString &mode, const QString &title,
-                      int count)
-{
-    return {u'【' + carTypeName + u'】', mode,
-            title + QStringLiteral("（共计") + QString::number(count) + QStringLiteral("题）")};
-}
-
 } // namespace ChapterPractice

@@ -13,7 +13,7 @@ class TdmMain;
 struct TDriverInfo;
 
 // Chapter practice and special (filtered) practice: the chapters of the bank with their
-// counts, the four filter groups with theirs, and the path texts of a started set. Counts are
+// counts, the four filter groups with theirs, and the titles of a started set. Counts are
 // of the questions a set loads (surplus questions left out), so the number shown is the
 // number loaded.
 namespace ChapterPractice {
@@ -61,9 +61,5 @@ struct FilterGroups
     std::optional<QList<FilterItem>> groups[FilterGroupCount];
 };
 FilterGroups BuildFilterGroups(TdmMain &data, const TDriverInfo &driver);
-
-// The three path texts of a started set: "【小车类】", mode, title + "（共计N题）".
-QStringList pathTexts(const QString &carTypeName, const QString &mode, const QString &title,
-                      int count);
 
 } // namespace ChapterPractice

@@ -17,10 +17,26 @@ Layout layoutFor(const QString &mode)
     return l;
 }
 
+namespace {
+QString carText(const QString &carTypeName)
+{
+    return u'【' + carTypeName + u'】';
+}
+QString withCount(const QString &text, int count)
+{
+    return text + QStringLiteral("（共计%1题）").arg(count);
+}
+} // namespace
+
 QStringList pathTexts(const QString &carTypeName, const QString &mode, int count)
 {
-    return {u'【' + carTypeName + u'】', mode + QStringLiteral("（共计%1题）").arg(count),
-            QString()};
+    return {carText(carTypeName), withCount(mode, count), QString()};
+}
+
+QStringList pathTexts(const QString &carTypeName, const QString &mode, const QString &title,
+                      int count)
+{
+    return {carText(carTypeName), mode, withCount(title, count)};
 }
 
 } // namespace PracticeModes

@@ -25,5 +25,8 @@ Layout layoutFor(const QString &mode);
 
 // The three path texts: "【小车类】", "随机练习（共计N题）", "".
 QStringList pathTexts(const QString &carTypeName, const QString &mode, int count);
+// A set of the mode with its own title: "【小车类】", mode, title + "（共计N题）".
+QStringList pathTexts(const QString &carTypeName, const QString &mode, const QString &title,
+                      int count);
 
 } // namespace PracticeModes

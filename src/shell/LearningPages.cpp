@@ -34,7 +34,7 @@ LearningPages::LearningPages(TfrmMain &main) : QObject(&main), m_main(main)
                 AppContext &ctx = m_main.context();
                 PracticePage *practice = m_main.practicePage();
                 if (!practice->OpenQuestionSet(item.condition, order, item.params)) return;
-                practice->SetPathBar(ChapterPractice::pathTexts(
+                practice->SetPathBar(PracticeModes::pathTexts(
                     ctx.DriverInfo.SubCarTypeName, PracticeModes::Special,
                     ChapterPractice::withoutCount(item.caption), ctx.practice.count()));
                 m_main.showPage(practice);
@@ -114,8 +114,8 @@ void LearningPages::startChapter(int chapterId, const QString &section)
     if (!practice->OpenQuestionSet(QStringLiteral(" and s.ChapterID = ?"), 1, {chapterId}))
         return; // the message was shown; the list stays
     practice->SetPathBar(
-        ChapterPractice::pathTexts(ctx.DriverInfo.SubCarTypeName, PracticeModes::Chapter,
-                                   ChapterPractice::chapterTitle(section), ctx.practice.count()));
+        PracticeModes::pathTexts(ctx.DriverInfo.SubCarTypeName, PracticeModes::Chapter,
+                                 ChapterPractice::chapterTitle(section), ctx.practice.count()));
     m_main.showPage(practice);
     practice->sgSubList()->setFocus();
 }
