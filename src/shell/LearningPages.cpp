@@ -31,14 +31,8 @@ LearningPages::LearningPages(TfrmMain &main) : QObject(&main), m_main(main)
     connect(&main, &TfrmMain::pageLeaving, m_material, &MaterialPage::DiscardSlots);
     connect(m_filter, &FilterPage::startWanted, this,
             [this](const ChapterPractice::FilterItem &item, int order) {
-                AppContext &ctx = m_main.context();
-                PracticePage *practice = m_main.practicePage();
-                if (!practice->OpenQuestionSet(item.condition, order, item.params)) return;
-                practice->SetPathBar(PracticeModes::pathTexts(
-                    ctx.DriverInfo.SubCarTypeName, PracticeModes::Special,
-                    ChapterPractice::withoutCount(item.caption), ctx.practice.count()));
-                m_main.showPage(practice);
-                practice->sgSubList()->setFocus();
+                openSet(PracticeModes::Special, ChapterPractice::withoutCount(item.caption),
+                        item.condition, order, item.params);
             });
     // The middle path entry leads back to the choice page of the mode.
     connect(main.practicePage(), &PracticePage::pathEntryClicked, this, [this](int index) {
@@ -109,13 +103,19 @@ void LearningPages::BuildFilterGroups()
 
 void LearningPages::startChapter(int chapterId, const QString &section)
 {
+    openSet(PracticeModes::Chapter, ChapterPractice::chapterTitle(section),
+            QStringLiteral(" and s.ChapterID = ?"), 1, {chapterId});
+}
+
+void LearningPages::openSet(const QString &mode, const QString &title, const QString &condition,
+                            int order, const QVariantList &params)
+{
     AppContext &ctx = m_main.context();
     PracticePage *practice = m_main.practicePage();
-    if (!practice->OpenQuestionSet(QStringLiteral(" and s.ChapterID = ?"), 1, {chapterId}))
-        return; // the message was shown; the list stays
+    if (!practice->OpenQuestionSet(condition, order, params))
+        return; // the message was shown; the page stays
     practice->SetPathBar(
-        PracticeModes::pathTexts(ctx.DriverInfo.SubCarTypeName, PracticeModes::Chapter,
-                                 ChapterPractice::chapterTitle(section), ctx.practice.count()));
+        PracticeModes::pathTexts(ctx.DriverInfo.SubCarTypeName, mode, title, ctx.practice.count()));
     m_main.showPage(practice);
     practice->sgSubList()->setFocus();
 }

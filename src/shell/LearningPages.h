@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 
 class FilterPage;
 class ListPage;
@@ -33,6 +34,9 @@ public:
 
 private:
     void startChapter(int chapterId, const QString &section);
+    // Opens the set on the practice page under the path of mode and title.
+    void openSet(const QString &mode, const QString &title, const QString &condition, int order,
+                 const QVariantList &params);
     void tb2aClick(const QString &caption);
 
     // Pages are shown by name; a page another owner put in its place is no longer filled.
