@@ -14,12 +14,6 @@ namespace ChapterPractice {
 namespace {
 const QString Open = QStringLiteral("open");
 const QString Regional = QStringLiteral("地区法规专题");
-
-// The bank's questions that a practice set loads.
-QString loadedQuestions(const TDriverInfo &driver)
-{
-    return QuestionSet::bankCondition(driver) + QStringLiteral(" AND s.IsSurplus = false");
-}
 } // namespace
 
 QString chapterCaption(const ChapterRow &row, int subjectId, int carTypeId)
@@ -91,7 +85,7 @@ FilterGroups BuildFilterGroups(TdmMain &data, const TDriverInfo &driver)
         const QString sql =
             QStringLiteral("SELECT t.%1, t.%2, (SELECT count(*) FROM Sub s WHERE s.%1 = t.%1 AND ")
                 .arg(QLatin1String(l.id), QLatin1String(l.name)) +
-            loadedQuestions(driver) +
+            QuestionSet::practiceCondition(driver) +
             QStringLiteral(") FROM %1 t ORDER BY t.%2")
                 .arg(QLatin1String(l.table), QLatin1String(l.id));
         if (!data.LocalQuery(q, sql, Open, false)) continue;
@@ -109,7 +103,8 @@ FilterGroups BuildFilterGroups(TdmMain &data, const TDriverInfo &driver)
     if (data.LocalQuery(q,
                         QStringLiteral("SELECT s.SubAnswer, count(*) FROM Sub s WHERE "
                                        "s.SubFormatID = 1 AND ") +
-                            loadedQuestions(driver) + QStringLiteral(" GROUP BY s.SubAnswer"),
+                            QuestionSet::practiceCondition(driver) +
+                            QStringLiteral(" GROUP BY s.SubAnswer"),
                         Open, false)) {
         QMap<QString, QVariantList> codes;
         QMap<QString, int> counts;

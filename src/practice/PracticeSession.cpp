@@ -72,8 +72,8 @@ bool PracticeSession::OpenSequentialSet(bool resume)
             QStringLiteral("INSERT INTO LastOrderSub (SubID, MyAnswer, SubjectID) SELECT s.SubID, "
                            "NULL, %1 FROM Sub s WHERE ")
                     .arg(m_ctx.DriverInfo.SubSubID) +
-                QuestionSet::bankCondition(m_ctx.DriverInfo) +
-                QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID"),
+                QuestionSet::practiceCondition(m_ctx.DriverInfo) +
+                QStringLiteral(" ORDER BY s.ChapterID, s.SubID"),
             Execute, true);
     }
     if (!dm.LocalQuery(rows, QuestionSet::sequentialSql(m_ctx.DriverInfo, resume), Open, true))

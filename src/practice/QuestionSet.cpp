@@ -18,10 +18,15 @@ QString bankCondition(const TDriverInfo &d)
         .arg(d.SubAreaID);
 }
 
+QString practiceCondition(const TDriverInfo &driver)
+{
+    return bankCondition(driver) + QStringLiteral(" AND s.IsSurplus = false");
+}
+
 QString practiceSql(const TDriverInfo &driver, const QString &condition, int order)
 {
-    return QStringLiteral("SELECT s.* FROM Sub s WHERE ") + bankCondition(driver) +
-           QStringLiteral(" AND s.IsSurplus = false ") + condition +
+    return QStringLiteral("SELECT s.* FROM Sub s WHERE ") + practiceCondition(driver) + u' ' +
+           condition +
            (order == 1 ? QStringLiteral(" ORDER BY s.ChapterID, s.SubID")
                        : QStringLiteral(" ORDER BY rnd(s.SubID)"));
 }
@@ -30,16 +35,14 @@ QString sequentialSql(const TDriverInfo &driver, bool withSavedAnswers)
 {
     if (!withSavedAnswers)
         return QStringLiteral("SELECT s.*, NULL AS OldMyAnswer FROM Sub s WHERE ") +
-               bankCondition(driver) +
-               QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID");
+               practiceCondition(driver) + QStringLiteral(" ORDER BY s.ChapterID, s.SubID");
     // One join on the saved answers grouped by question, not a look-up per question: the
     // resume table has no index, and a set holds thousands of questions.
     return QStringLiteral(
                "SELECT s.*, l.MyAnswer AS OldMyAnswer FROM Sub s LEFT JOIN (SELECT SubID, "
                "MAX(MyAnswer) AS MyAnswer FROM LastOrderSub GROUP BY SubID) l ON l.SubID = "
                "s.SubID WHERE ") +
-           bankCondition(driver) +
-           QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID");
+           practiceCondition(driver) + QStringLiteral(" ORDER BY s.ChapterID, s.SubID");
 }
 
 namespace {

@@ -14,6 +14,9 @@ inline const QString SequentialMode = QStringLiteral("顺序练习");
 
 // The bank condition on Sub (alias s) for the selection of the learner record.
 QString bankCondition(const TDriverInfo &driver);
+// The questions of that bank a practice set loads: the bank condition, surplus questions
+// left out.
+QString practiceCondition(const TDriverInfo &driver);
 
 // All columns of the bank's practice questions (IsSurplus false), with an extra condition
 // ("and ..." or blank) and chapter order (order 1) or random order.
