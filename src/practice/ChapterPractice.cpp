@@ -33,14 +33,14 @@ std::optional<QList<MaterialLayout::TDirectoryList>> BuildChapterList(TdmMain &d
     // The chapter table goes by the alias the bank condition names.
     const QString sql =
         QStringLiteral("SELECT s.ChapterID, s.ChapterMark, s.ChapterName, s.ChapterDesc, "
-                       "s.ChapterShortDesc, (SELECT count(*) FROM Sub q WHERE q.ChapterID = "
-                       "s.ChapterID AND q.IsSurplus = false) FROM Chapter s WHERE ") +
+                       "(SELECT count(*) FROM Sub q WHERE q.ChapterID = s.ChapterID AND "
+                       "q.IsSurplus = false) FROM Chapter s WHERE ") +
         QuestionSet::bankCondition(driver) + QStringLiteral(" ORDER BY s.ChapterID");
     if (!data.LocalQuery(q, sql, Open, false)) return std::nullopt;
     QList<MaterialLayout::TDirectoryList> entries;
     for (; !q.eof(); q.next()) {
         const ChapterRow row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toString(), q.value(5).toInt()};
+                             q.value(3).toString(), q.value(4).toInt()};
         MaterialLayout::TDirectoryList e;
         e.Caption = chapterCaption(row, driver.SubSubID, driver.SubCarTypeID);
         e.Section = MaterialLayout::ChapterSection + e.Caption;
