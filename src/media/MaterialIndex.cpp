@@ -38,22 +38,21 @@ std::optional<QList<MaterialLayout::TDirectoryList>> sectionLists(TdmMain &data,
 
 std::optional<QList<TDriveTeachInfo>> materialList(TdmMain &data, int listId)
 {
+    // The combined lists are one range; any other list is the range of itself. Names are
+    // text (TEXT column), so they order as text.
     const bool combined = MaterialLayout::combinedList(listId);
-    const QString select = QStringLiteral(
-        "SELECT t.DriveTeachFirstName, l.TeachName, l.TeachCaption, l.TeachDesc, l.TeachType "
-        "FROM DriveTeachList l JOIN DriveTeach t ON t.DriveTeachID = l.DriveTeachID ");
     Query q;
-    const bool ok =
-        combined ? data.LocalQuery(q,
-                                   select + QStringLiteral("WHERE l.DriveTeachID BETWEEN ? AND ? "
-                                                           "ORDER BY l.DriveTeachID, l.TeachName"),
-                                   Open, false,
-                                   {MaterialLayout::CombinedFirst, MaterialLayout::CombinedLast})
-                 : data.LocalQuery(q,
-                                   select + QStringLiteral("WHERE l.DriveTeachID = ? ORDER BY "
-                                                           "CAST(l.TeachName AS TEXT)"),
-                                   Open, false, {listId});
-    if (!ok) return std::nullopt;
+    if (!data.LocalQuery(
+            q,
+            QStringLiteral(
+                "SELECT t.DriveTeachFirstName, l.TeachName, l.TeachCaption, l.TeachDesc, "
+                "l.TeachType FROM DriveTeachList l JOIN DriveTeach t ON t.DriveTeachID = "
+                "l.DriveTeachID WHERE l.DriveTeachID BETWEEN ? AND ? ORDER BY l.DriveTeachID, "
+                "l.TeachName"),
+            Open, false,
+            {combined ? MaterialLayout::CombinedFirst : listId,
+             combined ? MaterialLayout::CombinedLast : listId}))
+        return std::nullopt;
     QList<TDriveTeachInfo> items;
     for (; !q.eof(); q.next())
         items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
