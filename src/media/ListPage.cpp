@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using MaterialLayout::TDirectoryList;
 
 namespace {
@@ -24,6 +26,34 @@ void setFrameColour(QWidget *frame, const QColor &colour)
     QPalette p = frame->palette();
     p.setColor(QPalette::Window, colour);
     frame->setPalette(p);
+}
+
+// A text row drawn with a skin picture. The skin keeps its drawn width (its arrow stays
+// beside the caption); on a wider row its last column carries on to the right edge. An
+// empty size takes the skin's own; null when the skin is missing.
+QPixmap rowPicture(const char *look, QSize size)
+{
+    const QPixmap skin = Media::SkinPicture(QString::fromLatin1(look));
+    if (skin.isNull()) return {};
+    if (size.isEmpty()) size = skin.size();
+    QPixmap row(size);
+    row.fill(Qt::white);
+    QPainter painter(&row);
+    const int w = qMin(skin.width(), size.width());
+    painter.drawPixmap(QRect(0, 0, w, size.height()), skin, QRect(0, 0, w, skin.height()));
+    if (size.width() > w)
+        painter.drawPixmap(QRect(w, 0, size.width() - w, size.height()), skin,
+                           QRect(skin.width() - 1, 0, 1, skin.height()));
+    painter.end();
+    return row;
+}
+
+void showRow(QLabel *image, const QPixmap &row)
+{
+    if (row.isNull())
+        image->clear();
+    else
+        image->setPixmap(row);
 }
 } // namespace
 
@@ -91,33 +121,24 @@ void ListPage::build(Kind kind, const QList<TDirectoryList> &entries)
         s.panel->setAutoFillBackground(true);
         s.image = new QLabel(s.panel);
         s.image->setObjectName(QStringLiteral("ListImg%1").arg(i));
-        s.image->setToolTip(QString());
-        s.image->setProperty("Section", e.Section);
-        s.image->setProperty("ID", e.ID);
         s.image->setAlignment(Qt::AlignCenter);
         s.label = new QLabel(e.Caption, kind == Kind::Text ? s.panel : m_area.data());
         s.label->setObjectName(QStringLiteral("ListLbl%1").arg(i));
-        s.label->setProperty("Section", e.Section);
-        s.label->setProperty("ID", e.ID);
         s.label->setFont(font);
         QPalette blue = s.label->palette();
         blue.setColor(QPalette::WindowText, Qt::blue);
         s.label->setPalette(blue);
+        setFrameColour(s.panel, FrameNormal);
         if (kind == Kind::Text) {
-            s.panel->setProperty("ID", e.ID);
-            setFrameColour(s.panel, FrameNormal);
-            s.label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             s.label->setCursor(Qt::PointingHandCursor);
             s.image->setCursor(Qt::PointingHandCursor);
         } else {
-            setFrameColour(s.panel, FrameNormal);
             s.image->setCursor(Qt::PointingHandCursor);
             s.label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             s.label->setWordWrap(true);
             // Thumbnails exist for the sign lists only; a missing one leaves the frame empty.
             const QString path = e.Section == u"交通标志" ? Packs::signThumbnail(e.ID) : QString();
-            const QPixmap thumb(path);
-            if (!thumb.isNull()) s.image->setProperty("picture", thumb);
+            s.thumb = QPixmap(path);
         }
         for (QWidget *w : {static_cast<QWidget *>(s.panel), static_cast<QWidget *>(s.image),
                            static_cast<QWidget *>(s.label)})
@@ -137,6 +158,8 @@ void ListPage::layoutSlots()
     // (The scroll area fills the page; the page's own width holds before it was laid out.)
     const int W = width() - m_scroll->verticalScrollBar()->sizeHint().width();
     int bottom = 0;
+    // Text rows are all of one size: their normal picture is drawn once per layout.
+    std::optional<QPixmap> normalRow;
     for (int i = 0; i < n; ++i) {
         const Slot &s = m_slots.at(i);
         if (m_kind == Kind::Text) {
@@ -151,16 +174,16 @@ void ListPage::layoutSlots()
             s.label->setToolTip(shown == caption ? QString() : caption);
             s.label->adjustSize();
             s.label->move(90, 14);
-            setLook(i, "ListNormal");
+            if (!normalRow) normalRow = rowPicture("ListNormal", s.image->size());
+            showRow(s.image, *normalRow);
             bottom = qMax(bottom, row.bottom());
         } else {
             const QRect frame = MaterialLayout::pictureFrame(i, n, W);
             s.panel->setGeometry(frame);
             s.image->setGeometry(6, 6, frame.width() - 12, frame.height() - 12);
-            const QPixmap thumb = s.image->property("picture").value<QPixmap>();
-            if (!thumb.isNull())
+            if (!s.thumb.isNull())
                 s.image->setPixmap(
-                    thumb.scaled(s.image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    s.thumb.scaled(s.image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
             const QRect label = MaterialLayout::pictureLabel(i, n, W);
             s.label->setGeometry(label);
             bottom = qMax(bottom, label.bottom());
@@ -188,24 +211,7 @@ void ListPage::setLook(int slot, const char *look)
 {
     const Slot &s = m_slots.at(slot);
     if (m_kind == Kind::Text) {
-        // The skin keeps its drawn width (its arrow stays beside the caption); on a wider
-        // row its last column carries on to the right edge.
-        const QPixmap skin = Media::SkinPicture(QString::fromLatin1(look));
-        if (skin.isNull()) {
-            s.image->clear();
-            return;
-        }
-        const QSize size = s.image->size().isEmpty() ? skin.size() : s.image->size();
-        QPixmap row(size);
-        row.fill(Qt::white);
-        QPainter painter(&row);
-        const int w = qMin(skin.width(), size.width());
-        painter.drawPixmap(QRect(0, 0, w, size.height()), skin, QRect(0, 0, w, skin.height()));
-        if (size.width() > w)
-            painter.drawPixmap(QRect(w, 0, size.width() - w, size.height()), skin,
-                               QRect(skin.width() - 1, 0, 1, skin.height()));
-        painter.end();
-        s.image->setPixmap(row);
+        showRow(s.image, rowPicture(look, s.image->size()));
         return;
     }
     const QByteArray l(look);

@@ -3,6 +3,7 @@
 #include "MaterialLayout.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +50,7 @@ private:
         QWidget *panel = nullptr;
         QLabel *image = nullptr;
         QLabel *label = nullptr;
+        QPixmap thumb; // a picture list's thumbnail, scaled to the frame at each layout
     };
     void build(Kind kind, const QList<MaterialLayout::TDirectoryList> &entries);
     void layoutSlots();
