@@ -11,17 +11,12 @@
 
 namespace {
 
-QString resultPath(const unsigned char *result)
-{
-    return QFile::decodeName(QByteArray(reinterpret_cast<const char *>(result + 1), result[0]));
-}
-
 QString load(PackLoadFunction pack, const QString &name, const QString &ext)
 {
     if (!pack || name.isEmpty()) return {};
     unsigned char result[PACK_RESULT_SIZE] = {0};
     pack(QFile::encodeName(name).constData(), QFile::encodeName(ext).constData(), result);
-    return resultPath(result);
+    return Packs::resultPath(result);
 }
 
 PackLoadFunction packOfSection(const QString &section)
@@ -100,7 +95,7 @@ QString saveToTempFolder(const QString &name, const QString &ext, const QByteArr
     unsigned char result[PACK_RESULT_SIZE] = {0};
     packcore_save(QFile::encodeName(name).constData(), QFile::encodeName(ext).constData(),
                   data.constData(), size_t(data.size()), result);
-    return resultPath(result);
+    return Packs::resultPath(result);
 }
 
 } // namespace Packs

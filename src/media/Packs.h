@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // The one place that names the image packs: every picture, animation, text and sound the
 // program shows comes through here by name. Paths are files in the temporary folder that
 // the packs extract into; an empty path or empty bytes mean "not available".
 namespace Packs {
+
+// The path a pack wrote into its result area: a length byte, then that many bytes.
+inline QString resultPath(const unsigned char *result)
+{
+    return QFile::decodeName(QByteArray(reinterpret_cast<const char *>(result + 1), result[0]));
+}
 
 // The temporary folder of the packs when it exists and is safe to use (a real folder of
 // this user); empty otherwise. With create set, a missing folder is made first.

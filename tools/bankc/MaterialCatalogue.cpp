@@ -3,6 +3,8 @@
 #include "core/Database.h"
 #include "core/Query.h"
 #include "media/MaterialLayout.h"
+#include "media/Packs.h"
+#include "pack.h"
 
 #include <QFile>
 #include <QHash>
@@ -16,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-using LoadFunction = void (*)(const char *, const char *, unsigned char *);
 
 QString packOfSection(const QString &section)
 {
@@ -57,26 +57,25 @@ public:
     // Empty when the pack holds the resource with some bytes; otherwise why not.
     QString check(const QString &pack, const QString &name, const QString &type)
     {
-        LoadFunction load = function(pack);
+        PackLoadFunction load = function(pack);
         if (!load) return QStringLiteral("pack %1 cannot be loaded from %2").arg(pack, m_dir);
-        unsigned char result[256] = {0};
+        unsigned char result[PACK_RESULT_SIZE] = {0};
         load(QFile::encodeName(name).constData(), QFile::encodeName(type).constData(), result);
-        const QString path =
-            QFile::decodeName(QByteArray(reinterpret_cast<const char *>(result + 1), result[0]));
+        const QString path = Packs::resultPath(result);
         if (path.isEmpty() || QFile(path).size() == 0)
             return QStringLiteral("pack %1 holds no %2 of type %3").arg(pack, name, type);
         return {};
     }
 
 private:
-    LoadFunction function(const QString &pack)
+    PackLoadFunction function(const QString &pack)
     {
         if (m_functions.contains(pack)) return m_functions.value(pack);
         auto *lib = new QLibrary(m_dir + QStringLiteral("/lib") + pack + QStringLiteral(".so"));
         m_libraries.append(lib);
-        LoadFunction f = nullptr;
+        PackLoadFunction f = nullptr;
         if (lib->load())
-            f = reinterpret_cast<LoadFunction>(
+            f = reinterpret_cast<PackLoadFunction>(
                 lib->resolve(QStringLiteral("Load%1").arg(pack).toLatin1().constData()));
         m_functions.insert(pack, f);
         return f;
@@ -87,7 +86,7 @@ private:
     QByteArray m_oldRuntime;
     bool m_hadRuntime = false;
     QList<QLibrary *> m_libraries;
-    QHash<QString, LoadFunction> m_functions;
+    QHash<QString, PackLoadFunction> m_functions;
 };
 
 } // namespace
