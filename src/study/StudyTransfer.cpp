@@ -317,9 +317,12 @@ bool apply(AppContext &ctx, const Plan &plan, QString *error)
         return fail(error, ApplyFailedText);
     }
     const QJsonObject keys = plan.record.value(QStringLiteral("learnerKeys")).toObject();
+    QList<std::pair<QString, QString>> keyValues;
     for (auto it = keys.begin(); it != keys.end(); ++it)
-        if (!ctx.settings().writeString(LearnerKeySection, it.key(), it.value().toString()))
-            return fail(error, ApplyFailedText);
+        keyValues.append({it.key(), it.value().toString()});
+    // One replacement of the settings file; a record without keys leaves it alone.
+    if (!keyValues.isEmpty() && !ctx.settings().writeStrings(LearnerKeySection, keyValues))
+        return fail(error, ApplyFailedText);
     // The loaded set keeps showing the book as it is now.
     QSet<int> wrong;
     for (const QJsonValue &row : plan.record.value(QStringLiteral("wrongBook")).toArray())
