@@ -26,7 +26,6 @@ public:
     void BuildPictureList(const QList<MaterialLayout::TDirectoryList> &entries);
     void DiscardList();
 
-    QList<MaterialLayout::TDirectoryList> entries() const { return m_entries; }
     // The area the list is drawn in ("ListPnl0", "ListImg0", "ListLbl0", ... are inside).
     QWidget *listArea() const { return m_area; }
 

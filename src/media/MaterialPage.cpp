@@ -82,7 +82,6 @@ bool MaterialPage::OpenMaterialList(int listId, const QList<TDriveTeachInfo> &it
     if (items.isEmpty()) return false;
     DiscardSlots();
     m_items = items;
-    m_listId = listId;
     m_layout = MaterialLayout::layoutFor(listId);
     const QFont font = UiFonts::songti(15);
     for (int k = 0; k < m_layout.slots; ++k) {

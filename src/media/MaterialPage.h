@@ -26,10 +26,6 @@ public:
     // Removes the slots (the page-switch clean-up); the list itself stays.
     void DiscardSlots();
 
-    int listId() const { return m_listId; }
-    int slotCount() const { return static_cast<int>(m_slots.size()); }
-    QWidget *slotArea() const { return m_area; }
-
 public Q_SLOTS:
     // "上一页" and "下一页".
     void btnLastPageClick();
@@ -53,7 +49,6 @@ private:
     QLabel *m_lblPage = nullptr;
     QPushButton *m_btnLastPage = nullptr;
     QPushButton *m_btnNextPage = nullptr;
-    int m_listId = 0;
     MaterialLayout::Layout m_layout;
     QList<MaterialIndex::TDriveTeachInfo> m_items;
     QList<Slot> m_slots;

@@ -23,7 +23,6 @@ public:
     void BuildFilterGroups(const ChapterPractice::FilterGroups &groups);
     // The chosen item, or null.
     const ChapterPractice::FilterItem *chosen() const;
-    QGroupBox *group(ChapterPractice::FilterGroup g) const { return m_groups[g]; }
 
 Q_SIGNALS:
     // order 1: chapter order ("顺序练习"), 0: random ("随机练习").
