@@ -65,8 +65,8 @@ void QuestionSearch::build(const TDriverInfo &driver)
             q,
             QStringLiteral("SELECT s.SubID, s.ChapterID, s.SubFormatID, s.SubContent, s.AAnswer, "
                            "s.BAnswer, s.CAnswer, s.DAnswer, s.SubAnalyse FROM Sub s WHERE ") +
-                QuestionSet::bankCondition(driver) +
-                QStringLiteral(" AND s.IsSurplus = false ORDER BY s.ChapterID, s.SubID"),
+                QuestionSet::practiceCondition(driver) +
+                QStringLiteral(" ORDER BY s.ChapterID, s.SubID"),
             QStringLiteral("open"), false))
         return;
     m_docs.reserve(q.recordCount());

@@ -86,8 +86,7 @@ int dueCount(TdmMain &dm, const TDriverInfo &driver, const QDate &day)
     Query q;
     if (!dm.LocalQuery(q,
                        QStringLiteral("SELECT COUNT(*) AS n FROM Sub s WHERE ") +
-                           QuestionSet::bankCondition(driver) +
-                           QStringLiteral(" AND s.IsSurplus = false") + dueCondition(day),
+                           QuestionSet::practiceCondition(driver) + dueCondition(day),
                        Open, false))
         return 0;
     return q.asInt(QStringLiteral("n"));
