@@ -2,6 +2,7 @@
 // grade book with the exam application, and the grade upload.
 #include "common/HubFixture.h"
 #include "common/MainWindow.h"
+#include "common/Tap.h"
 #include "core/Database.h"
 #include "core/LearnerRules.h"
 #include "core/MessageBox.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,13 +25,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -49,78 +46,6 @@ quint16 closedPort()
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
 }
-
-// Passes every connection on to the server byte for byte (whatever the transport) and counts
-// them: the calls a run makes, seen where the server is. Runs on its own thread, as the
-// trainer's GUI thread waits for its calls.
-class Relay
-{
-public:
-    explicit Relay(quint16 target) : m_target(target)
-    {
-        std::atomic<bool> ready{false};
-        m_thread = std::thread([this, &ready] {
-            QTcpServer server;
-            server.listen(QHostAddress::LocalHost, 0);
-            m_port = server.serverPort();
-            ready = true;
-            while (!m_stop) {
-                if (!server.waitForNewConnection(20)) continue;
-                std::unique_ptr<QTcpSocket> client(server.nextPendingConnection());
-                ++m_connections;
-                m_last = QDateTime::currentMSecsSinceEpoch();
-                QTcpSocket hub;
-                hub.connectToHost(QHostAddress::LocalHost, m_target);
-                if (hub.waitForConnected(2000)) pipe(*client, hub);
-                m_last = QDateTime::currentMSecsSinceEpoch();
-            }
-        });
-        while (!ready)
-            QThread::msleep(1);
-    }
-    ~Relay()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    int connections() const { return m_connections; }
-    // Waits until no call has come for a while (a call still under way has ended).
-    void waitQuiet() const
-    {
-        while (QDateTime::currentMSecsSinceEpoch() - m_last < 300)
-            QThread::msleep(20);
-    }
-
-private:
-    static void pipe(QTcpSocket &a, QTcpSocket &b)
-    {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            bool moved = false;
-            for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-                if (from->bytesAvailable() > 0 || from->waitForReadyRead(2)) {
-                    to->write(from->readAll());
-                    to->flush();
-                    moved = true;
-                }
-            }
-            if (!moved && (a.state() != QAbstractSocket::ConnectedState ||
-                           b.state() != QAbstractSocket::ConnectedState)) {
-                a.waitForBytesWritten(500);
-                b.waitForBytesWritten(500);
-                return;
-            }
-        }
-    }
-
-    quint16 m_target;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0};
-    std::atomic<qint64> m_last{0};
-    std::thread m_thread;
-};
 
 // The hub's settings with another port for all three endpoints.
 void writeServer(const HubFixture &hub, const QString &folder, quint16 port)
@@ -383,8 +308,8 @@ private Q_SLOTS:
 
     void schoolListIsCopiedOncePerRun()
     {
-        Relay relay(hub.ports().first());
-        auto mw = window(relay.port());
+        Tap tap(hub.ports().first());
+        auto mw = window(tap.port());
         QVERIFY(mw);
         auto localSchools = [&] {
             Query q;
@@ -395,10 +320,10 @@ private Q_SLOTS:
                 names.append(q.value(0).toString());
             return names;
         };
-        relay.waitQuiet();
-        int before = relay.connections();
+        tap.waitQuiet();
+        int before = tap.connections();
         openProfile(*mw);
-        QCOMPARE(relay.connections(), before + 1);
+        QCOMPARE(tap.connections(), before + 1);
         QCOMPARE(localSchools().size(), 4);
         // A school the server gains later reaches this computer only with the next run.
         QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, u"戊驾校"_qs, u"--area"_qs, u"3"_qs,
@@ -407,14 +332,14 @@ private Q_SLOTS:
         mw->clickMenu(u"个人信息"_qs);
         mw->clickMenu(u"我的成绩"_qs);
         mw->clickMenu(u"个人信息"_qs);
-        QCOMPARE(relay.connections(), before + 1);
+        QCOMPARE(tap.connections(), before + 1);
         QVERIFY(!localSchools().contains(u"戊驾校"_qs));
 
         mw->start(); // the next run copies it again, and holds each school once
-        relay.waitQuiet();
-        before = relay.connections();
+        tap.waitQuiet();
+        before = tap.connections();
         openProfile(*mw);
-        QCOMPARE(relay.connections(), before + 1);
+        QCOMPARE(tap.connections(), before + 1);
         QStringList names = localSchools();
         QCOMPARE(names.size(), 5);
         QVERIFY(names.contains(u"戊驾校"_qs));

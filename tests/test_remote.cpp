@@ -1,5 +1,6 @@
 #include "Certificate.h"
 #include "common/HubFixture.h"
+#include "common/Tap.h"
 #include "core/AppContext.h"
 #include "core/Database.h"
 #include "core/IniFile.h"
@@ -14,10 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
-#include <QSemaphore>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -98,63 +96,6 @@ quint16 closedPort()
     s.close();
     return port;
 }
-
-// Forwards a loopback port to the server on a thread of its own and keeps every byte it
-// passes either way, as someone on the network path would see them.
-class Tap : public QThread
-{
-public:
-    explicit Tap(quint16 target) : m_target(target)
-    {
-        start();
-        m_ready.acquire();
-    }
-    ~Tap() override
-    {
-        quit();
-        wait();
-    }
-    quint16 port() const { return m_port; }
-    QByteArray seen()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_seen;
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        m_port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *in = server.nextPendingConnection()) {
-                auto *out = new QTcpSocket(in);
-                out->connectToHost(QHostAddress::LocalHost, m_target);
-                auto pass = [this](QTcpSocket *from, QTcpSocket *to) {
-                    const QByteArray bytes = from->readAll();
-                    QMutexLocker lock(&m_mutex);
-                    m_seen += bytes;
-                    to->write(bytes);
-                };
-                QObject::connect(in, &QTcpSocket::readyRead, in, [=] { pass(in, out); });
-                QObject::connect(out, &QTcpSocket::readyRead, in, [=] { pass(out, in); });
-                QObject::connect(out, &QTcpSocket::disconnected, in,
-                                 &QTcpSocket::disconnectFromHost);
-                QObject::connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
-            }
-        });
-        m_ready.release();
-        exec();
-    }
-
-private:
-    quint16 m_target;
-    quint16 m_port = 0;
-    QSemaphore m_ready;
-    QMutex m_mutex;
-    QByteArray m_seen;
-};
 
 // Points the remote calls at a port with the given [Server] settings.
 void useEndpoint(const QString &folder, quint16 port, const QString &transport, const QString &pin)
