@@ -252,12 +252,6 @@ class TestHub : public QObject
         return hub.storeRows(sql, params);
     }
 
-    qint64 storeCount(const QString &sql, const QVariantList &params = {})
-    {
-        const auto rows = storeRows(sql, params);
-        return rows.size() == 1 ? rows[0][0].toLongLong() : -1;
-    }
-
     // The school's grade list from the server, one "name|ID|sex|mobile|age|科目一|科目四" per row.
     QStringList listed(const QString &token, const QString &from, const QString &to,
                        const QString &idFilter = {}, const QString &nameFilter = {})
@@ -332,7 +326,7 @@ class TestHub : public QObject
         QVERIFY(
             storeRows(u"DELETE FROM SchoolEmpGrade WHERE UploadTime >= '2031-01-01'"_qs).isEmpty());
         const auto schoolID = [this](const QString &name) {
-            return storeCount(u"SELECT SchoolID FROM School WHERE SchoolName = ?"_qs, {name});
+            return hub.storeCount(u"SELECT SchoolID FROM School WHERE SchoolName = ?"_qs, {name});
         };
         const qint64 demo = schoolID(DemoSchool), second = schoolID(SecondSchool);
         const std::tuple<qint64, const char *, const char *, const char *, const char *, int,
@@ -609,7 +603,8 @@ private Q_SLOTS:
         QCOMPARE(refused.error, Wire::LearnerKeyRefused);
         QCOMPARE(storeRows(u"SELECT EmpName, EmpMobile FROM Emp WHERE EmpID = ?"_qs, {id}),
                  (QList<QVariantList>{{u"本人"_qs, u"13500000001"_qs}}));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id}), 0);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id}),
+                 0);
 
         // The owner's key goes through and issues nothing new.
         const Wire::Reply owner = ask(strangerCall, {}, first.learnerKey);
@@ -640,8 +635,8 @@ private Q_SLOTS:
         QVERIFY(fresh.learnerKey != first.learnerKey);
         QCOMPARE(ask(profileCommand(u"R-1"_qs, u"旧电脑"_qs, u"1"_qs), {}, first.learnerKey).error,
                  Wire::LearnerKeyRefused);
-        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'learner key reset'"_qs) ==
-                1);
+        QVERIFY(hub.storeCount(
+                    u"SELECT count(*) FROM AuditLog WHERE Event = 'learner key reset'"_qs) == 1);
     }
 
     // Logins flooding in from many addresses are answered "busy" at once and never delay the
@@ -817,8 +812,8 @@ private Q_SLOTS:
             QVERIFY(t->wait(60000));
             delete t;
         }
-        QCOMPARE(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed' "
-                            "AND Address = '127.0.2.5'"_qs),
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed' "
+                                "AND Address = '127.0.2.5'"_qs),
                  5);
     }
 
@@ -870,20 +865,21 @@ private Q_SLOTS:
         const QString remove = build(u"proc_Delete_SchoolEmp"_qs, Params{id});
 
         QCOMPARE(ask(remove, second).error, u"no such learner at this school"_qs);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = ?"_qs, {id}), 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = ?"_qs, {id}), 1);
         QVERIFY(ask(remove, head).ok);
         for (const char *table : {"Emp", "SchoolEmpGrade", "LearnerKey"})
-            QCOMPARE(storeCount(QStringLiteral("SELECT count(*) FROM %1 WHERE EmpID = ?")
-                                    .arg(QLatin1StringView(table)),
-                                {id}),
+            QCOMPARE(hub.storeCount(QStringLiteral("SELECT count(*) FROM %1 WHERE EmpID = ?")
+                                        .arg(QLatin1StringView(table)),
+                                    {id}),
                      0);
         QCOMPARE(ask(remove, head).error, u"no such learner at this school"_qs);
 
         // The log tells what happened, and holds no identity number, mobile or password.
-        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'learner removed'"_qs) ==
-                1);
-        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login'"_qs) > 0);
-        QVERIFY(storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed'"_qs) > 0);
+        QVERIFY(hub.storeCount(
+                    u"SELECT count(*) FROM AuditLog WHERE Event = 'learner removed'"_qs) == 1);
+        QVERIFY(hub.storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login'"_qs) > 0);
+        QVERIFY(hub.storeCount(u"SELECT count(*) FROM AuditLog WHERE Event = 'login failed'"_qs) >
+                0);
         QString printed;
         QCOMPARE(hub.admin({u"audit-log"_qs, u"--limit"_qs, u"1000"_qs}, {}, &printed), 0);
         QVERIFY(printed.contains(u"\tlearner removed\t"_qs));
@@ -904,10 +900,10 @@ private Q_SLOTS:
         QVERIFY(first.ok);
         QVERIFY(ask(gradeCommand(u"S-2"_qs, SecondSchool), {}, first.learnerKey).ok);
         QVERIFY(ask(gradeCommand(u"S-2"_qs, SecondSchool), {}, first.learnerKey).ok);
-        QCOMPARE(storeCount(u"SELECT count(DISTINCT SchoolID) FROM SchoolEmpGrade "
-                            "WHERE EmpID = 'S-2'"_qs),
+        QCOMPARE(hub.storeCount(u"SELECT count(DISTINCT SchoolID) FROM SchoolEmpGrade "
+                                "WHERE EmpID = 'S-2'"_qs),
                  2);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'S-2'"_qs), 2);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'S-2'"_qs), 2);
     }
 
     // Several servers on one store serve one set of learners and sessions.
@@ -1014,7 +1010,7 @@ private Q_SLOTS:
         QCOMPARE(hub.admin({u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, u"2"_qs,
                             u"--city"_qs, u"广州"_qs, u"--logo"_qs, logo.fileName()}),
                  exitCode);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM School WHERE SchoolName = ?"_qs, {name}),
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM School WHERE SchoolName = ?"_qs, {name}),
                  qint64(exitCode == 0));
     }
 
@@ -1141,13 +1137,14 @@ private Q_SLOTS:
         reopened.shareStoreOf(hub);
         QVERIFY(reopened.start({u"--transport"_qs, u"plain"_qs}));
         reopened.stop();
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGradeSum WHERE EmpID = 'P-4'"_qs), 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGradeSum WHERE EmpID = 'P-4'"_qs),
+                 1);
         compareListsOfMarch(session(u"head"_qs, HeadPassword));
         // Opening it again leaves the summary as it is.
         QVERIFY(reopened.start({u"--transport"_qs, u"plain"_qs}));
         reopened.stop();
-        QCOMPARE(storeCount(u"SELECT sum(Grades) FROM SchoolEmpGradeSum"_qs),
-                 storeCount(u"SELECT count(*) FROM SchoolEmpGrade"_qs));
+        QCOMPARE(hub.storeCount(u"SELECT sum(Grades) FROM SchoolEmpGradeSum"_qs),
+                 hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade"_qs));
     }
 
     // Two servers on one store uploading grades of one learner while the school deletes them
@@ -1197,8 +1194,8 @@ private Q_SLOTS:
         QVERIFY(ask(varyingGrade(id, name, 999), {}, first.learnerKey).ok);
         const QString from = u"2000-01-01 00:00:00"_qs, to = u"2099-12-31 23:59:59"_qs;
         QCOMPARE(listed(token, from, to, id), summedFromGrades(from, to, id));
-        QCOMPARE(storeCount(u"SELECT Grades FROM SchoolEmpGradeSum WHERE EmpID = ?"_qs, {id}),
-                 storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id}));
+        QCOMPARE(hub.storeCount(u"SELECT Grades FROM SchoolEmpGradeSum WHERE EmpID = ?"_qs, {id}),
+                 hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id}));
     }
 
     void cleanupTestCase() { hub.stop(); }

@@ -3,7 +3,6 @@
 #include "common/HubFixture.h"
 #include "common/MainWindow.h"
 #include "common/Tap.h"
-#include "core/Database.h"
 #include "core/LearnerRules.h"
 #include "core/MessageBox.h"
 #include "core/Query.h"
@@ -87,17 +86,9 @@ class TestRecords : public QObject
     HubFixture hub;
     int m_learner = 0;
 
-    int storeCount(const QString &sql, const QVariantList &params)
-    {
-        Database db;
-        Query q;
-        if (!db.open(hub.storePath()) || !db.run(q, sql, params, true) || q.recordCount() != 1)
-            return -1;
-        return q.value(0).toInt();
-    }
     int serverGrades(const QString &id)
     {
-        return storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id});
+        return hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = ?"_qs, {id});
     }
 
     // A main window whose server is the test's hub (or the given port).
@@ -221,12 +212,10 @@ private Q_SLOTS:
             QCOMPARE(hub.admin(args), 0);
         }
         // A server that hands out a logo name with folder parts in it.
-        Database db;
-        Query q;
-        QVERIFY(db.open(hub.storePath()));
-        QVERIFY(db.run(q,
+        QVERIFY(hub.storeRows(
                        u"UPDATE School SET LogoName = '../../escape.png' WHERE SchoolName = ?"_qs,
-                       {SchoolD}, false));
+                       {SchoolD})
+                    .isEmpty());
     }
 
     // ---- the rules ----
@@ -418,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(mw->w->windowTitle().endsWith(u"【"_qs + school + u"】"_qs), true);
         // The name with its quote arrives unchanged.
         QCOMPARE(
-            storeCount(
+            hub.storeCount(
                 u"SELECT count(*) FROM Emp WHERE EmpID = ? AND EmpName = ? AND SchoolName = ?"_qs,
                 {id, u"O'Neil 王"_qs, school}),
             1);
@@ -503,7 +492,7 @@ private Q_SLOTS:
         mw->click(u"btnEmpRefer"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{message});
         QCOMPARE(fileBytes(mw->settingsPath()), before);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = ?"_qs, {id}), 0);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = ?"_qs, {id}), 0);
     }
 
     // ---- the grade book ----

@@ -2,10 +2,8 @@
 #include "common/HubFixture.h"
 #include "common/Tap.h"
 #include "core/AppContext.h"
-#include "core/Database.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
-#include "core/Query.h"
 #include "core/Random.h"
 #include "core/TdmMain.h"
 #include "school/CommandText.h"
@@ -118,12 +116,6 @@ class TestRemote : public QObject
     HubFixture hub;
     QTemporaryDir install;
 
-    int storeCount(const QString &sql, const QVariantList &params = {})
-    {
-        const auto rows = hub.storeRows(sql, params);
-        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0].toInt() : -1;
-    }
-
     bool login(const QString &id, const QString &password, TClientDataSet &cds)
     {
         return ExecRemote(cds, loginCommand(id, password), u"Active"_qs, true) &&
@@ -204,10 +196,11 @@ private Q_SLOTS:
         QVERIFY(ExecRemote(
             cds, build(u"proc_Insert_Feedback"_qs, Params{u""_qs, u"O'Neil"_qs, title, content}),
             u"Execute"_qs, true));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Feedback WHERE EmpName = ? AND Title = ? AND "
-                            "Content = ?"_qs,
-                            {u"O'Neil"_qs, title, content}),
-                 1);
+        QCOMPARE(
+            hub.storeCount(u"SELECT count(*) FROM Feedback WHERE EmpName = ? AND Title = ? AND "
+                           "Content = ?"_qs,
+                           {u"O'Neil"_qs, title, content}),
+            1);
     }
 
     void schoolListHasTheEightFields()
@@ -261,10 +254,11 @@ private Q_SLOTS:
         TClientDataSet cds;
         QVERIFY(ExecRemote(cds, profile(u"D'Arcy"_qs, 20, SchoolA), u"execute"_qs, false));
         QVERIFY(ExecRemote(cds, profile(u"D'Arcy Li"_qs, 21, u""_qs), u"execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = '44010119900101001X'"_qs), 1);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpName = ? AND EmpAge = 21 AND "
-                            "SchoolName = ''"_qs,
-                            {u"D'Arcy Li"_qs}),
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = '44010119900101001X'"_qs),
+                 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp WHERE EmpName = ? AND EmpAge = 21 AND "
+                                "SchoolName = ''"_qs,
+                                {u"D'Arcy Li"_qs}),
                  1);
         // Without an identity number there is nothing to key the learner by.
         QVERIFY(!ExecRemote(
@@ -281,16 +275,16 @@ private Q_SLOTS:
         TClientDataSet cds;
         QVERIFY(ExecRemote(cds, cmd, u"Execute"_qs, false));
         QVERIFY(ExecRemote(cds, cmd, u"Execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G1'"_qs), 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G1'"_qs), 1);
         // Another hand-in time is another grade.
         QVERIFY(ExecRemote(cds,
                            gradeCommand(u"G1"_qs, u"Twice"_qs, SchoolA, u"科目一"_qs, 96,
                                         u"2013-05-24 09:07:06"_qs),
                            u"Execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G1' AND "
-                            "ReferDate = '2013-05-24 09:07:05'"_qs),
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G1' AND "
+                                "ReferDate = '2013-05-24 09:07:05'"_qs),
                  1);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G1'"_qs), 2);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G1'"_qs), 2);
     }
 
     void gradeIsRefused_data()
@@ -310,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         TClientDataSet cds;
         QVERIFY(!ExecRemote(cds, command, u"Execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G2'"_qs), 0);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'G2'"_qs), 0);
     }
 
     // Times are plain wall-clock texts: one that the server's own clock skips for daylight
@@ -436,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(!cds.isOpen());
         QVERIFY(!ExecRemote(cds, command, u"open"_qs, false));
         QCOMPARE(shownTexts(), QStringList{});
-        QCOMPARE(storeCount(u"SELECT count(*) FROM School"_qs), 2);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM School"_qs), 2);
     }
 
     void rowsStayReadableAfterTheServerIsGone()
@@ -540,17 +534,17 @@ private Q_SLOTS:
         QVERIFY(!ExecRemote(grades, gradeQuery(SchoolB), u"open"_qs, true));
         QCOMPARE(shownTexts(), QStringList{errorBox(CommandFailedText)});
         QVERIFY(ExecRemote(cds, gradeDelete(u"B1"_qs, u"Cy"_qs), u"Execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'B1'"_qs), 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'B1'"_qs), 1);
 
         // Deleting outside the period removes nothing; inside it removes the learner's grades.
         QVERIFY(ExecRemote(
             cds,
             gradeDelete(u"A1"_qs, u"Ann"_qs, u"2013-01-01 00:00:00"_qs, u"2013-12-31 23:59:59"_qs),
             u"Execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A1'"_qs), 3);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A1'"_qs), 3);
         QVERIFY(ExecRemote(cds, gradeDelete(u"A1"_qs, u"Ann"_qs), u"Execute"_qs, false));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A1'"_qs), 0);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A2'"_qs), 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A1'"_qs), 0);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A2'"_qs), 1);
 
         // School B still sees its own learner.
         QVERIFY(login(u" b-user"_qs, PasswordB, cds));
@@ -578,7 +572,7 @@ private Q_SLOTS:
         TClientDataSet cds;
         QVERIFY(!ExecRemote(cds, command, u"open"_qs, false));
         QCOMPARE(cds.recordCount(), 0);
-        QVERIFY(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A2'"_qs) <= 1);
+        QVERIFY(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'A2'"_qs) <= 1);
     }
 
     void loginsAreSlowedAfterRepeatedFailures()
@@ -742,8 +736,9 @@ private Q_SLOTS:
                             u"Execute"_qs, false));
         QVERIFY(!LastCallRefusedLearnerKey());
         QVERIFY(hub.useFrom(install.path()));
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Emp WHERE EmpName = '冒名'"_qs), 0);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'KEY-1'"_qs), 0);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp WHERE EmpName = '冒名'"_qs), 0);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = 'KEY-1'"_qs),
+                 0);
     }
 
     void tlsNeedsThePinnedCertificate_data()

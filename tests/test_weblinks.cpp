@@ -2,9 +2,7 @@
 #include "common/MainWindow.h"
 #include "common/PageServer.h"
 #include "core/Clock.h"
-#include "core/Database.h"
 #include "core/MessageBox.h"
-#include "core/Query.h"
 #include "exams/ExamRun.h"
 #include "school/CommandText.h"
 #include "school/Remote.h"
@@ -81,22 +79,6 @@ class TestWebLinks : public QObject
         m.w->webLinks()->waitForWorkers();
         QApplication::processEvents();
         QApplication::processEvents();
-    }
-
-    int storeCount(const QString &sql)
-    {
-        Database db;
-        Query q;
-        if (!db.open(hub.storePath()) || !db.run(q, sql, {}, true) || q.recordCount() != 1)
-            return -1;
-        return q.asInt(q.columns().first());
-    }
-
-    bool storeRun(const QString &sql)
-    {
-        Database db;
-        Query q;
-        return db.open(hub.storePath()) && db.run(q, sql, {}, false);
     }
 
 private Q_SLOTS:
@@ -334,18 +316,18 @@ private Q_SLOTS:
         auto *f = m.w->findChild<TfrmOpinionFeedback *>();
         QVERIFY(f);
         QCOMPARE(f->windowTitle(), u"意见反馈"_qs);
-        const int before = storeCount(u"SELECT count(*) FROM Feedback"_qs);
+        const int before = hub.storeCount(u"SELECT count(*) FROM Feedback"_qs);
         f->edtTitle()->setText(u"   "_qs);
         f->memContent()->setPlainText(u"内容"_qs);
         QTest::mouseClick(f->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);
         QCOMPARE(boxes(), QStringList{u"warning:标题和内容不能为空，请重新输入！"_qs});
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Feedback"_qs), before);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Feedback"_qs), before);
         f->edtTitle()->setText(u" it's slow "_qs);
         f->memContent()->setPlainText(u" 第二行\n很慢 "_qs);
         QTest::mouseClick(f->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);
         QCOMPARE(boxes(), QStringList{u"information:提交成功！"_qs});
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Feedback WHERE Title = ' it''s slow ' AND "
-                            "Content = ' 第二行\n很慢 '"_qs),
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Feedback WHERE Title = ' it''s slow ' AND "
+                                "Content = ' 第二行\n很慢 '"_qs),
                  1);
         QVERIFY(f->isVisible()); // stays open
         f->close();
@@ -404,9 +386,10 @@ private Q_SLOTS:
         start(m);
         QVERIFY(upload(40));
         QVERIFY(upload(1));
-        QVERIFY(storeRun(u"UPDATE SchoolEmpGrade SET UploadTime = strftime('%Y-%m-%d %H:%M:%S', "
-                         "'now', 'localtime', '-40 days') WHERE GradeID = (SELECT min(GradeID) "
-                         "FROM SchoolEmpGrade)"_qs));
+        QVERIFY(hub.storeRows(u"UPDATE SchoolEmpGrade SET UploadTime = strftime('%Y-%m-%d "
+                              "%H:%M:%S', 'now', 'localtime', '-40 days') WHERE GradeID = "
+                              "(SELECT min(GradeID) FROM SchoolEmpGrade)"_qs)
+                    .isEmpty());
         m.w->ShowSection(u"学员信息"_qs);
         m.clickMenu(u"驾校后台"_qs);
         m.w->schoolLoginPage()->edtSchoolUserName()->setText(u"a-user"_qs);
@@ -431,10 +414,10 @@ private Q_SLOTS:
                               "110101200001011234"_qs,
                               u"warning:成绩删除成功！"_qs}));
         QCOMPARE(page->dbgGradeDataB()->rowCount(), 1); // the older grade is still there
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade"_qs), 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade"_qs), 1);
 
         // The server forgets the session: back to the login page, not a failure each time.
-        QVERIFY(storeRun(u"UPDATE Session SET Expires = 0"_qs));
+        QVERIFY(hub.storeRows(u"UPDATE Session SET Expires = 0"_qs).isEmpty());
         m.click(u"btnQueryGradeB"_qs);
         QCOMPARE(boxes(), QStringList{u"warning:驾校登陆已失效，请重新登陆！"_qs});
         QCOMPARE(m.currentPage(), u"tsSchoolLogin"_qs);
@@ -458,7 +441,7 @@ private Q_SLOTS:
             u"Execute"_qs, false));
         const QString keys =
             u"SELECT count(*) FROM LearnerKey WHERE EmpID = '110101199901015678'"_qs;
-        QCOMPARE(storeCount(keys), 1);
+        QCOMPARE(hub.storeCount(keys), 1);
         m.w->drvSchoolBackend();
         m.w->schoolLoginPage()->edtSchoolUserName()->setText(u"a-user"_qs);
         m.w->schoolLoginPage()->edtSchoolUserPassword()->setText(Password);
@@ -475,7 +458,7 @@ private Q_SLOTS:
                  (QStringList{u"question:是否要重置以下学员的密钥：\n姓名：李四\n身份证号："
                               "110101199901015678"_qs,
                               u"information:学员密钥已重置！"_qs}));
-        QCOMPARE(storeCount(keys), 0);
+        QCOMPARE(hub.storeCount(keys), 0);
 
         MessageBox::queueAnswer(MessageBox::Answer::No);
         m.click(u"btnRemoveEmpB"_qs);
@@ -485,16 +468,16 @@ private Q_SLOTS:
         m.click(u"btnRemoveEmpB"_qs);
         QCOMPARE(boxes().last(), u"warning:学员删除成功！"_qs);
         QCOMPARE(page->dbgGradeDataB()->rowCount(), 0);
-        QCOMPARE(storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = "
-                            "'110101199901015678'"_qs),
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM SchoolEmpGrade WHERE EmpID = "
+                                "'110101199901015678'"_qs),
                  0);
 
-        const int sessions = storeCount(u"SELECT count(*) FROM Session"_qs);
+        const int sessions = hub.storeCount(u"SELECT count(*) FROM Session"_qs);
         m.click(u"btnLogoutB"_qs);
         QCOMPARE(m.currentPage(), u"tsSchoolLogin"_qs);
         QVERIFY(m.ctx->SchoolInfo.UserID.isEmpty());
         QVERIFY(SessionToken().isEmpty());
-        QCOMPARE(storeCount(u"SELECT count(*) FROM Session"_qs), sessions - 1);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Session"_qs), sessions - 1);
         QVERIFY(boxes().isEmpty());
     }
 

@@ -74,6 +74,17 @@ QList<QVariantList> HubFixture::storeRows(const QString &sql, const QVariantList
     return out;
 }
 
+int HubFixture::storeCount(const QString &sql, const QVariantList &params) const
+{
+    HubSql store;
+    Query q;
+    if (!store.open(m_store, nullptr) || !store.run(q, sql, params, true) || q.recordCount() != 1 ||
+        q.columns().size() != 1)
+        return -1;
+    q.first();
+    return q.value(0).toInt();
+}
+
 QString HubFixture::program()
 {
     return QDir(QStringLiteral(WENDRIL_BIN_DIR)).filePath(u"wendrilhub"_qs);

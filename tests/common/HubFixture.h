@@ -49,6 +49,8 @@ public:
     bool onPostgreSQL() const { return !m_database.isEmpty(); }
     // Runs one statement on the store ("?" placeholders); the rows, or one row "failed".
     QList<QVariantList> storeRows(const QString &sql, const QVariantList &params = {}) const;
+    // The single value of a statement that yields one row of one column; -1 on failure.
+    int storeCount(const QString &sql, const QVariantList &params = {}) const;
     QString folder() const { return m_dir.path(); }
 
     // Runs "wendrilhub --store STORE admin ARGS" with input on standard input; the exit code.
