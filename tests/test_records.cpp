@@ -1,5 +1,6 @@
 // The learner's records against a real wendrilhub: the profile with the school cascade, the
 // grade book with the exam application, and the grade upload.
+#include "common/FixtureBank.h"
 #include "common/HubFixture.h"
 #include "common/MainWindow.h"
 #include "common/Tap.h"
@@ -117,22 +118,12 @@ class TestRecords : public QObject
         return id;
     }
 
-    static bool addGrade(MainWindow &mw, const QString &id, const QString &name,
-                         const QString &subject, int mark, const QString &when, int useTime = 1500)
-    {
-        Query q;
-        return mw.ctx->dmMain.LocalQuery(
-            q,
-            u"INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
-            "VALUES (?, ?, ?, ?, ?, ?, false)"_qs,
-            u"execute"_qs, false, {id, name, subject, useTime, mark, when});
-    }
     static bool addGrades(MainWindow &mw, const QString &id, const QString &subject,
                           const QList<int> &marks)
     {
         for (int i = 0; i < marks.size(); ++i)
-            if (!addGrade(
-                    mw, id, u"王小明"_qs, subject, marks[i],
+            if (!FixtureBank::addGrade(
+                    mw.ctx->dmMain, id, u"王小明"_qs, subject, marks[i],
                     QStringLiteral("2026-03-%1 10:00:00").arg(i + 1, 2, 10, QLatin1Char('0'))))
                 return false;
         return true;
@@ -502,12 +493,14 @@ private Q_SLOTS:
         auto mw = window();
         QVERIFY(mw);
         const QString id = learner(*mw);
-        QVERIFY(addGrade(*mw, id, u"王小明"_qs, u"科目一"_qs, 96, u"2026-03-01 10:00:00"_qs, 2700));
-        QVERIFY(
-            addGrade(*mw, u"other"_qs, u"别人"_qs, u"科目一"_qs, 80, u"2026-03-02 10:00:00"_qs));
-        QVERIFY(addGrade(*mw, id, u"王小明"_qs, u"科目四"_qs, 90, u"2026-03-03 10:00:00"_qs, 125));
-        QVERIFY(
-            addGrade(*mw, u"other"_qs, u"别人"_qs, u"科目四"_qs, 99, u"2026-03-04 10:00:00"_qs));
+        QVERIFY(FixtureBank::addGrade(mw->ctx->dmMain, id, u"王小明"_qs, u"科目一"_qs, 96,
+                                      u"2026-03-01 10:00:00"_qs, 2700));
+        QVERIFY(FixtureBank::addGrade(mw->ctx->dmMain, u"other"_qs, u"别人"_qs, u"科目一"_qs, 80,
+                                      u"2026-03-02 10:00:00"_qs));
+        QVERIFY(FixtureBank::addGrade(mw->ctx->dmMain, id, u"王小明"_qs, u"科目四"_qs, 90,
+                                      u"2026-03-03 10:00:00"_qs, 125));
+        QVERIFY(FixtureBank::addGrade(mw->ctx->dmMain, u"other"_qs, u"别人"_qs, u"科目四"_qs, 99,
+                                      u"2026-03-04 10:00:00"_qs));
         GradeQueryPage *page = openGrades(*mw);
         QCOMPARE(mw->currentPage(), u"tsGradeQuery"_qs);
         const auto &rows = page->model()->rows();
@@ -555,8 +548,10 @@ private Q_SLOTS:
         QVERIFY(mw);
         const QString id = learner(*mw);
         // Two rows handed in within the same second, same subject.
-        QVERIFY(addGrade(*mw, id, u"王小明"_qs, u"科目一"_qs, 91, u"2026-03-01 10:00:00"_qs));
-        QVERIFY(addGrade(*mw, id, u"王小明"_qs, u"科目一"_qs, 97, u"2026-03-01 10:00:00"_qs));
+        QVERIFY(FixtureBank::addGrade(mw->ctx->dmMain, id, u"王小明"_qs, u"科目一"_qs, 91,
+                                      u"2026-03-01 10:00:00"_qs));
+        QVERIFY(FixtureBank::addGrade(mw->ctx->dmMain, id, u"王小明"_qs, u"科目一"_qs, 97,
+                                      u"2026-03-01 10:00:00"_qs));
         GradeQueryPage *page = openGrades(*mw);
         auto *grid = mw->find<QTableView>(u"dbgGradeData"_qs);
         const int row = page->model()->rows()[0].Mark == 97 ? 0 : 1;

@@ -34,16 +34,13 @@ bool fill(AppContext &ctx, int rows)
     for (int i = 0; i < rows; ++i) {
         // Nine rows in ten are the learner's; the rest another learner's.
         const bool mine = i % 10 != 0;
-        if (!db.run(q,
-                    u"INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, "
-                    "IsRefer) VALUES (?, ?, ?, ?, ?, ?, false)"_qs,
-                    {mine ? u"11010519491231002X"_qs : u"E7654321"_qs,
-                     mine ? u"张三"_qs : u"李四"_qs, i % 3 ? u"科目一"_qs : u"科目四"_qs,
-                     600 + i % 2000, 60 + i % 41,
-                     QDateTime(QDate(2020, 1, 1), QTime(8, 0))
-                         .addSecs(qint64(i) * 1800)
-                         .toString(u"yyyy-MM-dd HH:mm:ss"_qs)},
-                    false))
+        if (!FixtureBank::addGrade(ctx.dmMain, mine ? u"11010519491231002X"_qs : u"E7654321"_qs,
+                                   mine ? u"张三"_qs : u"李四"_qs,
+                                   i % 3 ? u"科目一"_qs : u"科目四"_qs, 60 + i % 41,
+                                   QDateTime(QDate(2020, 1, 1), QTime(8, 0))
+                                       .addSecs(qint64(i) * 1800)
+                                       .toString(u"yyyy-MM-dd HH:mm:ss"_qs),
+                                   600 + i % 2000))
             return false;
     }
     return db.transaction("COMMIT");
@@ -131,15 +128,10 @@ int main(int argc, char *argv[])
 
     // 20 qualifying grades, a server that never answers.
     if (!fill(ctx, 0)) return 1;
-    Query q;
     for (int i = 0; i < 20; ++i)
-        ctx.dmMain.LocalQuery(
-            q,
-            u"INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
-            "VALUES (?, ?, '科目一', 1500, 96, ?, false)"_qs,
-            u"execute"_qs, false,
-            {ctx.DriverInfo.ID, ctx.DriverInfo.Name,
-             QStringLiteral("2026-03-01 10:%1:00").arg(i, 2, 10, QLatin1Char('0'))});
+        FixtureBank::addGrade(
+            ctx.dmMain, ctx.DriverInfo.ID, ctx.DriverInfo.Name, u"科目一"_qs, 96,
+            QStringLiteral("2026-03-01 10:%1:00").arg(i, 2, 10, QLatin1Char('0')));
     TfrmReferMarkStatus upload(ctx);
     upload.Subject = u"科目一"_qs;
     QElapsedTimer since;

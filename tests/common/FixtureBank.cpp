@@ -3,6 +3,8 @@
 #include "BankCompiler.h"
 #include "MaterialCatalogue.h"
 #include "core/Database.h"
+#include "core/Query.h"
+#include "core/TdmMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +159,17 @@ bool addCatalogue(const QString &folder, QString *errors)
         db.open(QDir(folder).filePath(u"Wendrilbase.mdb"_qs)) && catalogue.write(db);
     if (errors) *errors = problems.join(u'\n');
     return ok;
+}
+
+bool addGrade(TdmMain &dm, const QString &id, const QString &name, const QString &subject,
+              int mark, const QString &when, int useTime)
+{
+    Query q;
+    return dm.LocalQuery(
+        q,
+        u"INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
+        "VALUES (?, ?, ?, ?, ?, ?, false)"_qs,
+        u"execute"_qs, false, {id, name, subject, useTime, mark, when});
 }
 
 } // namespace FixtureBank

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class TdmMain;
+
 // A small bank in the source format, valid as written: chapters 101, 103, 203 (region 3),
 // 309 and 310; papers of 12 ("科目一") and 6 ("科目四") questions; one paper's stock in
 // every form a quota or an extra draws, plus a few more questions where noted.
@@ -29,6 +31,10 @@ bool build(const QString &folder, const std::function<void(Files &)> &change = {
 // Writes the shipped material catalogue (checked against the built packs) into the database
 // of folder. Returns false (and the errors in *errors) on failure.
 bool addCatalogue(const QString &folder, QString *errors = nullptr);
+
+// Adds one grade, not yet uploaded, to the local database.
+bool addGrade(TdmMain &dm, const QString &id, const QString &name, const QString &subject,
+              int mark, const QString &when, int useTime = 1500);
 
 // One question in the source format.
 QJsonObject question(int id, int chapter, const QString &form, const QString &answer,

@@ -401,18 +401,14 @@ void renderRecords(TfrmMain &w, AppContext &ctx)
     ctx.dmMain.LocalQuery(q, u"DELETE FROM EmpGrade WHERE EmpID <> ''"_qs, u"execute"_qs, false);
     for (int i = 0; i < 18; ++i) {
         const bool other = i >= 16;
-        ctx.dmMain.LocalQuery(
-            q,
-            u"INSERT INTO EmpGrade (EmpID, EmpName, SubName, UseTime, Mark, ReferDate, IsRefer) "
-            "VALUES (?, ?, ?, ?, ?, ?, false)"_qs,
-            u"execute"_qs, false,
-            {other ? u"E7654321"_qs : d.ID, other ? u"李四"_qs : d.Name,
-             i % 5 == 4 ? u"科目四"_qs : u"科目一"_qs, 900 + i * 97 % 1500,
-             other ? 80 + i : marks[i],
-             QStringLiteral("2026-03-%1 %2:%3:05")
-                 .arg(1 + i, 2, 10, QLatin1Char('0'))
-                 .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
-                 .arg(i * 7 % 60, 2, 10, QLatin1Char('0'))});
+        FixtureBank::addGrade(ctx.dmMain, other ? u"E7654321"_qs : d.ID,
+                              other ? u"李四"_qs : d.Name, i % 5 == 4 ? u"科目四"_qs : u"科目一"_qs,
+                              other ? 80 + i : marks[i],
+                              QStringLiteral("2026-03-%1 %2:%3:05")
+                                  .arg(1 + i, 2, 10, QLatin1Char('0'))
+                                  .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                                  .arg(i * 7 % 60, 2, 10, QLatin1Char('0')),
+                              900 + i * 97 % 1500);
     }
     w.clickEntry(u"我的成绩"_qs);
     save(&w, u"grade-book"_qs);
