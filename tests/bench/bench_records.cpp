@@ -1,6 +1,7 @@
 // The grade book's refresh at 2,000 and 20,000 rows, and the longest stall of the GUI thread
 // while grades are uploaded to a server that accepts connections and never answers.
 //   bin/bench_records
+#include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
 #include "core/IniFile.h"
@@ -112,18 +113,13 @@ int main(int argc, char *argv[])
     page.show();
     for (int rows : {2000, 20000}) {
         if (!fill(ctx, rows)) return 1;
-        std::vector<double> ms;
-        for (int run = 0; run < 7; ++run) {
-            QElapsedTimer t;
-            t.start();
-            page.refresh();
-            QApplication::processEvents(); // the grid repaints
-            ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        std::sort(ms.begin(), ms.end());
+        QList<double> ms;
+        for (int run = 0; run < 7; ++run)
+            ms << timed([&] { page.refresh(); }); // the grid repaints in the events it posts
         std::printf("grade book refresh, %d rows in the table (%d listed): median %.1f ms, "
                     "slowest %.1f ms\n",
-                    rows, page.model()->rowCount(), ms[ms.size() / 2], ms.back());
+                    rows, page.model()->rowCount(), median(ms),
+                    *std::max_element(ms.begin(), ms.end()));
     }
 
     // 20 qualifying grades, a server that never answers.
