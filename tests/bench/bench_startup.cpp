@@ -5,42 +5,19 @@
 // with no server (the home page's lookup fails) and with a wendrilhub whose home page address
 // points at a local page; then the time until the web view has loaded that page is measured.
 #include "common/HubFixture.h"
-#include "core/AppContext.h"
+#include "common/PageServer.h"
+#include "core/TdmMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// A web server of one page.
-class PageServer : public QTcpServer
-{
-public:
-    PageServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s] {
-                    s->readAll();
-                    const QByteArray html = "<html><body><h1>portal</h1></body></html>";
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                             "Content-Length: " +
-                             QByteArray::number(html.size()) + "\r\n\r\n" + html);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost, 0);
-    }
-};
 
 struct Runs
 {
@@ -104,9 +81,8 @@ int main(int argc, char *argv[])
     report("no server: start to main window shown", plain.shown, plain.peakShown);
 
     HubFixture hub;
-    PageServer page;
-    hub.admin({u"set-url"_qs, u"WebSchoolURL"_qs,
-               QStringLiteral("http://127.0.0.1:%1/").arg(page.serverPort())});
+    PageServer page("<html><body><h1>portal</h1></body></html>");
+    hub.admin({u"set-url"_qs, u"WebSchoolURL"_qs, page.url()});
     if (!hub.start() || !hub.writeInstall(folder.path())) {
         std::fprintf(stderr, "wendrilhub did not start\n");
         return 1;
