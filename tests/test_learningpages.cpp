@@ -9,14 +9,10 @@
 #include "media/AnimationPlayer.h"
 #include "media/ListPage.h"
 #include "media/MaterialLayout.h"
-#include "media/MaterialPage.h"
 #include "practice/ChapterPractice.h"
-#include "practice/FilterPage.h"
-#include "practice/PathBar.h"
 #include "practice/PracticePage.h"
 #include "shell/LearningPages.h"
 
-#include <QGroupBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>

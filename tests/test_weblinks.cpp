@@ -26,8 +26,6 @@
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>

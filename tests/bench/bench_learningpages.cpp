@@ -13,13 +13,10 @@
 #include "shell/UiFonts.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
