@@ -369,7 +369,7 @@ void renderSimulation(TfrmMain &w, AppContext &ctx, QSize size)
 }
 
 // The learner's profile, the grade book and the upload window, against the server started
-// in main().
+// in renderAll().
 void renderRecords(TfrmMain &w, AppContext &ctx)
 {
     EmpInfoPage::setPhotoChooser({});
@@ -657,6 +657,56 @@ bool renderQuestion(const QString &dataFolder, int id)
     return true;
 }
 
+// Every screen over the database in dataFolder, against a server with a few schools for the
+// learner's pages; with the built-in bank, the web screens as well, over the same server.
+bool renderAll(const QString &dataFolder, bool builtInBank)
+{
+    HubFixture hub;
+    if (!hub.start()) {
+        std::fprintf(stderr, "cannot start wendrilhub\n");
+        return false;
+    }
+    QImage logo(180, 80, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(22, 92, 163));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRect(4, 8, 64, 64), 14, 14);
+        p.setPen(Qt::white);
+        p.setFont(UiFonts::songti(34, true));
+        p.drawText(QRect(4, 8, 64, 64), Qt::AlignCenter, u"安"_qs);
+        p.setPen(QColor(22, 92, 163));
+        p.setFont(UiFonts::songti(24, true));
+        p.drawText(QRect(74, 8, 106, 64), Qt::AlignCenter, u"安平驾校"_qs);
+    }
+    const QString logoFile = hub.folder() + u"/anping.png"_qs;
+    logo.save(logoFile);
+    for (const auto &[name, area, city] : {std::tuple{u"安平驾校"_qs, u"2"_qs, u"城东"_qs},
+                                           {u"东港驾校"_qs, u"2"_qs, u"城东"_qs},
+                                           {u"青禾驾校"_qs, u"2"_qs, u"城西"_qs},
+                                           {u"北辰驾校"_qs, u"3"_qs, u"城北"_qs}}) {
+        QStringList school{u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, area,
+                           u"--city"_qs,     city};
+        if (name == u"安平驾校") school += {u"--logo"_qs, logoFile};
+        hub.admin(school);
+    }
+    hub.writeInstall(dataFolder);
+    QDir(dataFolder).mkpath(u"EmpPic"_qs);
+    QFile::copy(QCoreApplication::applicationDirPath() + u"/EmpPic/DefaultEmpPic.jpg"_qs,
+                QDir(dataFolder).filePath(u"EmpPic/DefaultEmpPic.jpg"_qs));
+    for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
+        render(dataFolder, size);
+    if (builtInBank) {
+        PageServer pages(homePage());
+        if (startServer(&hub, &pages, dataFolder))
+            for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
+                renderWeb(dataFolder, size);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -713,51 +763,8 @@ int main(int argc, char *argv[])
                                 !FixtureBank::addCatalogue(data.path(), &errors))) {
         std::fprintf(stderr, "bank: %s\n", qPrintable(errors));
         return 1;
-    }
-    // A server with a few schools for the learner's pages.
-    HubFixture hub;
-    if (!hub.start()) {
-        std::fprintf(stderr, "cannot start wendrilhub\n");
+    } else if (!renderAll(data.path(), db.isEmpty())) {
         return 1;
-    }
-    QImage logo(180, 80, QImage::Format_RGB32);
-    logo.fill(Qt::white);
-    {
-        QPainter p(&logo);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(22, 92, 163));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRect(4, 8, 64, 64), 14, 14);
-        p.setPen(Qt::white);
-        p.setFont(UiFonts::songti(34, true));
-        p.drawText(QRect(4, 8, 64, 64), Qt::AlignCenter, u"安"_qs);
-        p.setPen(QColor(22, 92, 163));
-        p.setFont(UiFonts::songti(24, true));
-        p.drawText(QRect(74, 8, 106, 64), Qt::AlignCenter, u"安平驾校"_qs);
-    }
-    const QString logoFile = hub.folder() + u"/anping.png"_qs;
-    logo.save(logoFile);
-    for (const auto &[name, area, city] : {std::tuple{u"安平驾校"_qs, u"2"_qs, u"城东"_qs},
-                                           {u"东港驾校"_qs, u"2"_qs, u"城东"_qs},
-                                           {u"青禾驾校"_qs, u"2"_qs, u"城西"_qs},
-                                           {u"北辰驾校"_qs, u"3"_qs, u"城北"_qs}}) {
-        QStringList school{u"add-school"_qs, u"--name"_qs, name, u"--area"_qs, area,
-                           u"--city"_qs,     city};
-        if (name == u"安平驾校") school += {u"--logo"_qs, logoFile};
-        hub.admin(school);
-    }
-    hub.writeInstall(data.path());
-    QDir(data.path()).mkpath(u"EmpPic"_qs);
-    QFile::copy(QCoreApplication::applicationDirPath() + u"/EmpPic/DefaultEmpPic.jpg"_qs,
-                data.filePath(u"EmpPic/DefaultEmpPic.jpg"_qs));
-    for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
-        if (question.isEmpty()) render(data.path(), size);
-    if (question.isEmpty() && db.isEmpty()) {
-        HubFixture hub;
-        PageServer pages(homePage());
-        if (startServer(&hub, &pages, data.path()))
-            for (QSize size : {QSize(1020, 760), QSize(1920, 1080)})
-                renderWeb(data.path(), size);
     }
     for (const QString &p : g_written)
         std::printf("%s\n", qPrintable(p));
