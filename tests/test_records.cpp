@@ -24,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -39,22 +38,6 @@ const QString SchoolD = u"丁驾校"_qs; // 地区3, 城北, its logo name point
 const QString Province2 = u"地区2"_qs;
 const QString Province3 = u"地区3"_qs;
 const QString ValidId = u"11010519491231002X"_qs;
-
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-// The hub's settings with another port for all three endpoints.
-void writeServer(const HubFixture &hub, const QString &folder, quint16 port)
-{
-    hub.writeInstall(folder);
-    IniFile ini(QDir(folder).filePath(u"Install.ini"_qs));
-    for (int i = 1; i <= 3; ++i)
-        ini.writeInteger(u"Server"_qs, QStringLiteral("Port%1").arg(i), port);
-}
 
 void choose(QComboBox *box, const QString &text)
 {
@@ -97,10 +80,7 @@ class TestRecords : public QObject
     {
         auto mw = std::make_unique<MainWindow>();
         if (!mw->built()) return nullptr;
-        if (port)
-            writeServer(hub, mw->dir.path(), port);
-        else
-            hub.writeInstall(mw->dir.path());
+        hub.writeInstall(mw->dir.path(), port);
         mw->start();
         MessageBox::takeShown();
         return mw;
@@ -259,7 +239,7 @@ private Q_SLOTS:
 
     void firstVisitOfflineStillSavesLocally()
     {
-        auto mw = window(closedPort());
+        auto mw = window(HubFixture::closedPort());
         QVERIFY(mw);
         mw->ctx->settings().writeStrings(
             u"DriverInfo"_qs, {{u"Name"_qs, u"李四"_qs}, {u"Mobile"_qs, u"13800138000"_qs}});

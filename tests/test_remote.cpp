@@ -13,7 +13,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -84,15 +83,6 @@ QStringList shownTexts()
 QString errorBox(const QString &text)
 {
     return u"error:信息:"_qs + text;
-}
-
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
 }
 
 // Points the remote calls at a port with the given [Server] settings.
@@ -394,7 +384,7 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
         QTemporaryDir elsewhere;
         IniFile ini(elsewhere.filePath(u"Install.ini"_qs));
-        const quint16 port = closedPort();
+        const quint16 port = HubFixture::closedPort();
         for (int i = 1; i <= 3; ++i)
             ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i), port);
         ChooseServer(ini);
@@ -667,7 +657,7 @@ private Q_SLOTS:
             });
         QTemporaryDir elsewhere;
         IniFile ini(elsewhere.filePath(u"Install.ini"_qs));
-        const quint16 port = closedPort();
+        const quint16 port = HubFixture::closedPort();
         for (int i = 1; i <= 3; ++i)
             ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i), port);
         ChooseServer(ini);

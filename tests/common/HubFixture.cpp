@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QThread>
 #include <atomic>
 
@@ -90,6 +91,15 @@ QString HubFixture::program()
     return QDir(QStringLiteral(WENDRIL_BIN_DIR)).filePath(u"wendrilhub"_qs);
 }
 
+quint16 HubFixture::closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
 bool HubFixture::start(const QStringList &options)
 {
     stop();
@@ -148,7 +158,7 @@ int HubFixture::admin(const QStringList &arguments, const QByteArray &input, QSt
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-bool HubFixture::writeInstall(const QString &folder) const
+bool HubFixture::writeInstall(const QString &folder, quint16 port) const
 {
     IniFile ini(QDir(folder).filePath(u"Install.ini"_qs));
     bool ok = ini.writeString(ServerSection, u"Address"_qs, u"127.0.0.1"_qs) &&
@@ -156,7 +166,8 @@ bool HubFixture::writeInstall(const QString &folder) const
               ini.writeString(ServerSection, u"CertificateSHA256"_qs,
                               m_plain ? QString() : Certificate::fingerprint(certificatePath()));
     for (int i = 0; i < m_ports.size(); ++i)
-        ok = ok && ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i + 1), m_ports[i]);
+        ok = ok && ini.writeInteger(ServerSection, QStringLiteral("Port%1").arg(i + 1),
+                                    port ? port : m_ports[i]);
     return ok;
 }
 

@@ -17,6 +17,8 @@ public:
     ~HubFixture();
 
     static QString program();
+    // A loopback port nothing listens on.
+    static quint16 closedPort();
 
     // The environment of the server started next (the caller's when never set).
     void setEnvironment(const QProcessEnvironment &environment)
@@ -57,8 +59,9 @@ public:
     int admin(const QStringList &arguments, const QByteArray &input = {},
               QString *output = nullptr) const;
 
-    // Writes [Server] of an Install.ini in the folder that points at this server.
-    bool writeInstall(const QString &folder) const;
+    // Writes [Server] of an Install.ini in the folder that points at this server; with a port,
+    // at that port for all three endpoints instead (a forwarder in front of this server).
+    bool writeInstall(const QString &folder, quint16 port = 0) const;
     // Points the remote calls of this process at this server (ChooseServer on that file).
     bool useFrom(const QString &folder) const;
 
