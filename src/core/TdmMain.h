@@ -36,7 +36,6 @@ public:
 
     Database adocLocal;
     Query adoqSub;
-    Query adoqMark;
 
 private:
     QString m_folder;

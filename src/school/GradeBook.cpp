@@ -9,7 +9,7 @@ std::optional<QList<Row>> load(TdmMain &dm, const TDriverInfo &learner)
 {
     // Num counts every row of the table handed in at the same time or later. One sorted pass
     // over the whole table gives it: the rows of other learners only bring their time.
-    Query &q = dm.adoqMark;
+    Query q;
     if (!dm.LocalQuery(q,
                        QStringLiteral("SELECT EmpID = ?1 AND EmpName = ?2 AS Mine, ReferDate, "
                                       "CASE WHEN EmpID = ?1 AND EmpName = ?2 THEN rowid END, "
@@ -47,7 +47,6 @@ std::optional<QList<Row>> load(TdmMain &dm, const TDriverInfo &learner)
         r.IsRefer = q.value(6).toBool();
         rows.append(std::move(r));
     }
-    q.first();
     return rows;
 }
 
