@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include "TfrmAswerHint.h"

@@ -20,7 +20,6 @@
 #include "media/SkinPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/KeyMap.h"
-#include "practice/KeyStrokes.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
 #include "practice/QuestionPanel.h"
@@ -54,9 +53,10 @@ struct PageName
 
 // Pages filled by later work; empty until then.
 const PageName LaterPages[] = {
-    {"tsMainPage", u"首页"},       {"tsFilterTest", u"专项练习"},  {"tsMockExam", u"模拟考试"},
-    {"tsList", u"列表"},           {"tsShowImage", u"显示图像"},   {"tsEmpInfo", u"学员信息"},
-    {"tsGradeQuery", u"成绩查询"}, {"tsSchoolLogin", u"驾校登陆"}, {"tsSchoolManage", u"驾校后台"},
+    {"tsMainPage", u"首页"},         {"tsFilterTest", u"专项练习"},
+    {"tsMockExam", u"模拟考试"},     {"tsList", u"列表"},
+    {"tsShowImage", u"显示图像"},    {"tsSchoolLogin", u"驾校登陆"},
+    {"tsSchoolManage", u"驾校后台"},
 };
 
 // The left menus: every entry with the page it shows. Entries whose work is more than showing

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include "practice/KeyStrokes.h"
