@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -113,8 +112,6 @@ GradeQueryPage::GradeQueryPage(AppContext &context, QWidget *parent)
     m_dbgGradeData->horizontalHeader()->setHighlightSections(false);
     m_dbgGradeData->viewport()->installEventFilter(this);
     v->addWidget(m_dbgGradeData, 1);
-    connect(m_dbgGradeData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &GradeQueryPage::adoqMarkAfterScroll);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -157,17 +154,11 @@ void GradeQueryPage::refresh()
     const bool any = !rows->isEmpty();
     m_model->setRows(std::move(*rows));
     const GradeBook::Counts counts =
-        any ? GradeBook::counts(m_ctx.dmMain, d).value_or(GradeBook::Counts{})
-            : GradeBook::Counts{};
+        GradeBook::counts(m_ctx.dmMain, d).value_or(GradeBook::Counts{});
     m_lblApply1->setText(GradeBook::applyText(GradeBook::Subject1, counts));
     m_lblApply4->setText(GradeBook::applyText(GradeBook::Subject4, counts));
     if (any) m_dbgGradeData->selectRow(0);
     m_btnDeleteGrade->setEnabled(any);
-}
-
-void GradeQueryPage::adoqMarkAfterScroll()
-{
-    m_btnDeleteGrade->setEnabled(m_model->rowCount() > 0);
 }
 
 void GradeQueryPage::btnDeleteGradeClick()

@@ -35,7 +35,6 @@ protected:
 
 private:
     void apply(const QString &subject);
-    void adoqMarkAfterScroll();
 
     AppContext &m_ctx;
     GradeListModel *m_model;
