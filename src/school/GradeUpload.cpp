@@ -20,14 +20,19 @@ GradeUpload::~GradeUpload()
     if (m_worker.joinable()) m_worker.join();
 }
 
-QString GradeUpload::commandFor(const TDriverInfo &d, const QString &subject, int useTime, int mark,
-                                const QString &referDate)
+namespace {
+
+// The command text of one grade.
+QString commandFor(const TDriverInfo &d, const QString &subject, int useTime, int mark,
+                   const QString &referDate)
 {
     return CommandText::build(QStringLiteral("proc_Insert_SchoolEmpGrade"),
                               {QString(), d.ID, d.Name, d.Sex, d.Mobile, qint64(d.Age), d.Address,
                                d.Pic, d.SchoolName, subject, qint64(useTime), qint64(mark),
                                referDate});
 }
+
+} // namespace
 
 bool GradeUpload::prepare()
 {
@@ -53,8 +58,7 @@ bool GradeUpload::prepare()
 
 void GradeUpload::start()
 {
-    if (m_running || m_worker.joinable()) return;
-    m_running = true;
+    if (m_worker.joinable()) return;
     m_cancel = false;
     m_worker = std::thread([this] { work(); });
 }
@@ -91,18 +95,18 @@ void GradeUpload::work()
 void GradeUpload::done(RemoteFailure failure, bool cancelled, bool refused)
 {
     if (m_worker.joinable()) m_worker.join();
+    Outcome outcome;
     if (failure == RemoteFailure::Unreachable)
-        m_outcome = Outcome::Unreachable;
+        outcome = Outcome::Unreachable;
     else if (failure == RemoteFailure::RegisteredElsewhere)
-        m_outcome = Outcome::RegisteredElsewhere;
+        outcome = Outcome::RegisteredElsewhere;
     else if (cancelled)
-        m_outcome = Outcome::Cancelled;
+        outcome = Outcome::Cancelled;
     else if (refused)
-        m_outcome = Outcome::Refused;
+        outcome = Outcome::Refused;
     else
-        m_outcome = deleteSent() ? Outcome::Accepted : Outcome::LocalFailure;
-    m_running = false;
-    Q_EMIT finished(m_outcome);
+        outcome = deleteSent() ? Outcome::Accepted : Outcome::LocalFailure;
+    Q_EMIT finished(outcome);
 }
 
 bool GradeUpload::deleteSent()

@@ -44,12 +44,7 @@ public:
     void start();
     // Stops after the call under way.
     void cancel() { m_cancel = true; }
-    bool isRunning() const { return m_running; }
-    Outcome outcome() const { return m_outcome; }
-
-    // The command text of one grade.
-    static QString commandFor(const TDriverInfo &learner, const QString &subject, int useTime,
-                              int mark, const QString &referDate);
+    bool isRunning() const { return m_worker.joinable(); }
 
 Q_SIGNALS:
     void progressed(int sent);
@@ -71,6 +66,4 @@ private:
     QList<Grade> m_grades;
     std::thread m_worker;
     std::atomic<bool> m_cancel{false};
-    bool m_running = false;
-    Outcome m_outcome = Outcome::LocalFailure;
 };
