@@ -29,7 +29,6 @@ public:
 
     // A visit from the menu: the school list (copied once per run), then the page loaded.
     void enter();
-    const LearnerProfile::SchoolList &schoolList() const { return m_schools; }
     // The photo path the page holds until submit.
     QString photoPath() const { return m_photo; }
 

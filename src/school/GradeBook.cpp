@@ -89,14 +89,8 @@ bool deleteRow(TdmMain &dm, qint64 rowId)
 } // namespace GradeBook
 
 const GradeListModel::Column GradeListModel::Columns[8] = {
-    {"Num", u"序号", 50},
-    {"SubName", u"科目", 80},
-    {"EmpID", u"证件号码", 160},
-    {"EmpName", u"姓名", 80},
-    {"Mark", u"分数", 60},
-    {"UseTime", u"用时", 100},
-    {"ReferDate", u"交卷时间", 160},
-    {"IsRefer", u"是否上传", 80},
+    {u"序号", 50}, {u"科目", 80},  {u"证件号码", 160}, {u"姓名", 80},
+    {u"分数", 60}, {u"用时", 100}, {u"交卷时间", 160}, {u"是否上传", 80},
 };
 
 void GradeListModel::setRows(QList<GradeBook::Row> rows)
@@ -113,7 +107,7 @@ int GradeListModel::rowCount(const QModelIndex &parent) const
 
 int GradeListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 8;
+    return parent.isValid() ? 0 : static_cast<int>(std::size(Columns));
 }
 
 QVariant GradeListModel::data(const QModelIndex &index, int role) const
@@ -145,7 +139,9 @@ QVariant GradeListModel::data(const QModelIndex &index, int role) const
 
 QVariant GradeListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= 8) return {};
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(std::size(Columns)))
+        return {};
     if (role == Qt::DisplayRole) return QString::fromUtf16(Columns[section].title);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};

@@ -55,7 +55,6 @@ struct Counts
     {
         return over90(subject) >= Needed90 && over95(subject) >= Needed95;
     }
-    bool operator==(const Counts &) const = default;
 };
 
 // The learner's rows, newest first, with the running number computed in one pass. Empty
@@ -80,7 +79,6 @@ class GradeListModel : public QAbstractTableModel
 public:
     struct Column
     {
-        const char *field;
         const char16_t *title;
         int width;
     };

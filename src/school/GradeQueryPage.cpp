@@ -130,7 +130,7 @@ bool GradeQueryPage::eventFilter(QObject *watched, QEvent *event)
         for (const auto &c : GradeListModel::Columns)
             designed += c.width;
         const double scale = std::max(1.0, double(m_dbgGradeData->viewport()->width()) / designed);
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < static_cast<int>(std::size(GradeListModel::Columns)); ++c)
             m_dbgGradeData->setColumnWidth(c, int(GradeListModel::Columns[c].width * scale));
     }
     return QWidget::eventFilter(watched, event);

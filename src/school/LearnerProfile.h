@@ -28,7 +28,6 @@ public:
     // the server could not be asked or the copy could not be stored (the old list then
     // stands). The list is replaced in one transaction.
     bool SyncSchoolList();
-    bool synced() const { return m_synced; }
 
     QStringList provinces() const;
     QStringList cities(const QString &province) const;
