@@ -138,9 +138,7 @@ EmpInfoPage::EmpInfoPage(AppContext &context, QWidget *parent)
     // Digits only, as the key filter of the age field lets through.
     m_edtEmpAge->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edtEmpAge));
-    connect(m_edtEmpAge, &QLineEdit::editingFinished, this, [this] {
-        if (m_edtEmpAge->text().trimmed().isEmpty()) m_edtEmpAge->setText(QStringLiteral("0"));
-    });
+    connect(m_edtEmpAge, &QLineEdit::editingFinished, this, &EmpInfoPage::zeroEmptyAge);
     const std::pair<const char16_t *, QWidget *> rows[] = {
         {u"姓名：", m_edtEmpName},       {u"身份证号：", m_edtEmpID}, {u"性别：", m_cbEmpSex},
         {u"手机号码：", m_edtEmpMobile}, {u"年龄：", m_edtEmpAge},
@@ -194,10 +192,17 @@ EmpInfoPage::EmpInfoPage(AppContext &context, QWidget *parent)
     connect(reset, &QPushButton::clicked, this, &EmpInfoPage::btnResetClick);
 }
 
-QString EmpInfoPage::defaultPhoto() const
+QString EmpInfoPage::storedPhoto() const
 {
+    const QString &pic = m_ctx.DriverInfo.Pic;
+    if (!pic.trimmed().isEmpty()) return pic;
     return QDir(m_ctx.filePath(LearnerProfile::PhotoFolder))
         .filePath(LearnerProfile::DefaultPhotoName);
+}
+
+void EmpInfoPage::zeroEmptyAge()
+{
+    if (m_edtEmpAge->text().trimmed().isEmpty()) m_edtEmpAge->setText(QStringLiteral("0"));
 }
 
 void EmpInfoPage::enter()
@@ -240,7 +245,7 @@ void EmpInfoPage::loadPage()
             m_schools.schools(m_cbProvince->currentText(), m_cbCity->currentText()));
         m_cbSchool->setCurrentIndex(m_cbSchool->findText(d.SchoolName));
     }
-    m_photo = d.Pic.trimmed().isEmpty() ? defaultPhoto() : d.Pic;
+    m_photo = storedPhoto();
     showPhoto(m_photo);
 }
 
@@ -298,13 +303,13 @@ void EmpInfoPage::btnResetClick()
     m_edtEmpMobile->clear();
     m_edtEmpAge->clear();
     m_cbEmpSex->setCurrentIndex(0);
-    m_photo = m_ctx.DriverInfo.Pic.isEmpty() ? defaultPhoto() : m_ctx.DriverInfo.Pic;
+    m_photo = storedPhoto();
     showPhoto(m_photo);
 }
 
 void EmpInfoPage::btnEmpReferClick()
 {
-    if (m_edtEmpAge->text().trimmed().isEmpty()) m_edtEmpAge->setText(QStringLiteral("0"));
+    zeroEmptyAge();
     auto chosen = [](QComboBox *c) { return c->currentIndex() > 0 ? c->currentText() : QString(); };
     const LearnerProfile::Form form{
         m_edtEmpName->text(),   m_edtEmpID->text(),  m_cbEmpSex->currentText(),

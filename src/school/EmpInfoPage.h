@@ -49,7 +49,10 @@ private:
     void loadPage();
     void showPhoto(const QString &path);
     static void refill(QComboBox *box, const QString &first, const QStringList &items);
-    QString defaultPhoto() const;
+    // The record's photo, else the default picture.
+    QString storedPhoto() const;
+    // An empty age field becomes 0.
+    void zeroEmptyAge();
 
     AppContext &m_ctx;
     LearnerProfile::SchoolList m_schools;
