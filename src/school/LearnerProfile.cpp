@@ -141,13 +141,12 @@ bool takePhoto(const QString &source, const QString &target)
     return writeAtomically(target, in.readAll());
 }
 
-QString check(const Form &f)
+QString check(const Form &f, int *age)
 {
-    int age = 0;
     for (const QString &problem :
          {LearnerRules::nameProblem(f.name.trimmed()),
           LearnerRules::identityProblem(f.id.trimmed()), LearnerRules::mobileProblem(f.mobile),
-          LearnerRules::ageProblem(f.age, &age)})
+          LearnerRules::ageProblem(f.age, age)})
         if (!problem.isEmpty()) return problem;
     return {};
 }
@@ -155,11 +154,10 @@ QString check(const Form &f)
 Submitted submit(AppContext &ctx, const SchoolList &schools, const Form &f)
 {
     Submitted result;
-    result.problem = check(f);
+    int age = 0;
+    result.problem = check(f, &age);
     if (!result.problem.isEmpty()) return result;
 
-    int age = 0;
-    LearnerRules::ageProblem(f.age, &age);
     QString logoPath;
     QString homePage;
     const QString province = f.province;

@@ -63,8 +63,9 @@ struct Form
     QString school;
 };
 
-// The first field that fails its rule, as the learner's message; empty when all pass.
-QString check(const Form &form);
+// The first field that fails its rule, as the learner's message; empty when all pass (age,
+// when given, then holds the parsed age).
+QString check(const Form &form, int *age = nullptr);
 
 struct Submitted
 {
