@@ -3,6 +3,7 @@
 #include "TfrmReferMarkStatus.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
+#include "core/TdmMain.h"
 #include "school/Remote.h"
 #include "shell/UiFonts.h"
 
@@ -52,7 +53,7 @@ QString outcomeText(GradeUpload::Outcome outcome)
     case GradeUpload::Outcome::LocalFailure:
         break;
     }
-    return QStringLiteral("与本地服务器断开连接，操作失败！");
+    return TdmMain::LostConnectionText;
 }
 
 } // namespace
