@@ -2,6 +2,7 @@
 
 #include "CommandText.h"
 #include "Wire.h"
+#include "core/DriverInfo.h"
 #include "core/IniFile.h"
 #include "core/MessageBox.h"
 #include "core/Random.h"

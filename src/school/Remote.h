@@ -2,7 +2,6 @@
 
 #include "TClientDataSet.h"
 #include "TSocketConnection.h"
-#include "core/DriverInfo.h"
 
 #include <QString>
 
