@@ -4,7 +4,7 @@
 #include "HubStore.h"
 #include "Password.h"
 #include "Procedures.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "Certificate.h"
 #include "HubStore.h"
 #include "Procedures.h"
-#include "school/Wire.h"
+#include "wire/Wire.h"
 
 #include <QFile>
 #include <QHostAddress>

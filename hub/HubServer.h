@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HubSettings.h"
-#include "school/TlsContext.h"
+#include "wire/TlsContext.h"
 
 #include <QByteArray>
 #include <QHash>

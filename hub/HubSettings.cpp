@@ -1,7 +1,7 @@
 #include "HubSettings.h"
 
-#include "core/IniFile.h"
-#include "school/Wire.h"
+#include "base/IniFile.h"
+#include "wire/Wire.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/Query.h"
+#include "store/Database.h"
+#include "store/Query.h"
 
 #include <QByteArrayView>
 #include <QHash>

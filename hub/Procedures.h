@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HubStore.h"
-#include "school/CommandText.h"
-#include "school/Wire.h"
+#include "wire/CommandText.h"
+#include "wire/Wire.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "HubSettings.h"
 #include "HubStore.h"
 #include "Password.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

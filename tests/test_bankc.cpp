@@ -1,8 +1,8 @@
 #include "BankCompiler.h"
 #include "common/FixtureBank.h"
 #include "core/Codec.h"
-#include "core/Database.h"
-#include "core/Query.h"
+#include "store/Database.h"
+#include "store/Query.h"
 #include "core/TdmMain.h"
 #include "media/Packs.h"
 

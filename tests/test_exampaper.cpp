@@ -1,9 +1,10 @@
 #include "common/FixtureBank.h"
+#include "common/PracticeContext.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/Codec.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "exams/ExamPaper.h"
 #include "exams/ExamRules.h"
 
@@ -66,14 +67,14 @@ class TestExamPaper : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<PracticeContext> m_ctx;
 
     void openBank(const std::function<void(FixtureBank::Files &)> &change = {})
     {
         m_ctx.reset();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(FixtureBank::build(m_dir->path(), change));
-        m_ctx = std::make_unique<AppContext>(m_dir->path());
+        m_ctx = std::make_unique<PracticeContext>(m_dir->path());
         QVERIFY(m_ctx->dmMain.DataModuleCreate());
         m_ctx->ReadDriverInfo();
     }
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QFETCH(Counts, counts);
         openBank();
         select(area, subject);
-        QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+        QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
         const PracticeSession &p = m_ctx->practice;
         QCOMPARE(composition(p), counts);
         QCOMPARE(p.CurrentIndex, 1);
@@ -162,7 +163,7 @@ private Q_SLOTS:
                  "UPDATE ExamInfo SET JudgeCurCount = %1, OneCurCount = 1 WHERE ChapterID = 101")
                  .arg(used));
         exec(*m_ctx, u"INSERT INTO FinishedSub VALUES (101, 1010001, 1), (101, 1010004, 2)"_qs);
-        QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+        QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub WHERE SubFormatID = 1"_qs),
                  reset ? 0 : 1);
         // Every row of the chapter is reset, whatever its selection; other formats keep theirs.
@@ -184,7 +185,7 @@ private Q_SLOTS:
         select(2, 1);
         QSet<int> seen;
         for (int paper = 0; paper < 2; ++paper) {
-            QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+            QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
             QCOMPARE(m_ctx->practice.count(), 12);
             for (int i = 1; i <= 12; ++i) {
                 const int id = m_ctx->practice.SubList.at(i).SubID;
@@ -192,7 +193,7 @@ private Q_SLOTS:
                 seen.insert(id);
             }
             int processed = 0;
-            ExamPaper::RecordPaper(*m_ctx, [&] { ++processed; });
+            ExamPaper::RecordPaper(*m_ctx, m_ctx->practice.SubList, [&] { ++processed; });
             QCOMPARE(processed, 12);
         }
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub"_qs), 24);
@@ -202,12 +203,12 @@ private Q_SLOTS:
         QCOMPARE(scalar(*m_ctx, u"SELECT min(OneCurCount) FROM ExamInfo WHERE ChapterID = 203"_qs),
                  12);
         // Chapter 203 is used up: the third paper starts its rotation again; 101 still has stock.
-        QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+        QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
         QCOMPARE(m_ctx->practice.count(), 12);
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub WHERE ChapterID = 203"_qs), 0);
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub WHERE ChapterID = 101"_qs), 4);
         // Unrecorded papers (the mock exam) leave the rotation alone.
-        QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+        QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub"_qs), 4);
     }
 
@@ -215,7 +216,7 @@ private Q_SLOTS:
     {
         openBank();
         exec(*m_ctx, u"DELETE FROM Sub"_qs);
-        QVERIFY(!ExamPaper::GeneratePaper(*m_ctx));
+        QVERIFY(!ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
         QCOMPARE(m_ctx->practice.count(), 0);
         QCOMPARE(m_ctx->practice.CurrentIndex, 0);
         const auto shown = MessageBox::takeShown();
@@ -333,12 +334,12 @@ private Q_SLOTS:
         m_ctx.reset();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(QFile::copy(shipped, m_dir->filePath(u"Wendrilbase.mdb"_qs)));
-        m_ctx = std::make_unique<AppContext>(m_dir->path());
+        m_ctx = std::make_unique<PracticeContext>(m_dir->path());
         QVERIFY(m_ctx->dmMain.DataModuleCreate());
         m_ctx->ReadDriverInfo();
         select(area, subject);
         for (int paper = 0; paper < 60; ++paper) {
-            QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+            QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
             const PracticeSession &p = m_ctx->practice;
             QSet<int> ids;
             for (int i = 1; i <= p.count(); ++i) {
@@ -350,17 +351,17 @@ private Q_SLOTS:
                 ids.insert(id);
             }
             // Every other paper is recorded, so draws also meet used stock and resets.
-            if (paper % 2) ExamPaper::RecordPaper(*m_ctx);
+            if (paper % 2) ExamPaper::RecordPaper(*m_ctx, m_ctx->practice.SubList);
         }
     }
 
     void recordingWritesEachQuestionOnce()
     {
         openBank();
-        QVERIFY(ExamPaper::GeneratePaper(*m_ctx));
+        QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
         TSubList &list = m_ctx->practice.SubList;
         list.append(list.at(1)); // a question held twice
-        ExamPaper::RecordPaper(*m_ctx);
+        ExamPaper::RecordPaper(*m_ctx, m_ctx->practice.SubList);
         QCOMPARE(scalar(*m_ctx, u"SELECT count(*) FROM FinishedSub"_qs), list.size() - 2);
         QCOMPARE(scalar(*m_ctx, u"SELECT count(DISTINCT SubID) FROM FinishedSub"_qs),
                  list.size() - 2);
@@ -373,7 +374,7 @@ private Q_SLOTS:
         m_ctx->writeDriverInfo(u"Name"_qs, u"O'Neil 王"_qs);
         select(1, 3);
         Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7)));
-        QVERIFY(ExamPaper::SaveGrade(*m_ctx, 90, u"00:01"_qs));
+        QVERIFY(ExamPaper::SaveGrade(*m_ctx, m_ctx->practice.CurrentMode, 90, u"00:01"_qs));
         Query q;
         QVERIFY(m_ctx->dmMain.LocalQuery(q, u"SELECT * FROM EmpGrade"_qs, u"open"_qs, true));
         QCOMPARE(q.recordCount(), 1);

@@ -1,10 +1,10 @@
 #include "Certificate.h"
 #include "HubSql.h"
 #include "common/HubFixture.h"
-#include "core/Database.h"
-#include "core/Query.h"
-#include "school/CommandText.h"
-#include "school/Wire.h"
+#include "store/Database.h"
+#include "store/Query.h"
+#include "wire/CommandText.h"
+#include "wire/Wire.h"
 
 #include <QCborMap>
 #include <QCborValue>

@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "practice/KeyMap.h"
 
 #include <QFile>

@@ -1,12 +1,13 @@
 // Chapter and special practice, the list page and the driving class browser.
 #include "common/FixtureBank.h"
 #include "common/MainWindow.h"
+#include "common/PracticeContext.h"
 #include "core/AppContext.h"
 #include "core/Codec.h"
 #include "core/DriverInfo.h"
 #include "core/MessageBox.h"
 #include "core/TdmMain.h"
-#include "media/AnimationPlayer.h"
+#include "ui/AnimationPlayer.h"
 #include "media/ListPage.h"
 #include "media/MaterialLayout.h"
 #include "practice/ChapterPractice.h"
@@ -232,7 +233,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(FixtureBank::build(dir.path(), withSurplus));
-        AppContext ctx(dir.path());
+        PracticeContext ctx(dir.path());
         QVERIFY(ctx.dmMain.DataModuleCreate());
         ctx.DriverInfo = bank(1, 1, 3);
         const ChapterPractice::FilterGroups groups =
@@ -311,8 +312,8 @@ private Q_SLOTS:
         QCOMPARE(label->text(), u"1.法规：法规说明(6题)"_qs);
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(m.currentPage(), u"tsSubList"_qs);
-        QCOMPARE(m.ctx->practice.count(), 6);
-        QCOMPARE(m.ctx->practice.CurrentMode, u"章节练习"_qs);
+        QCOMPARE(m.w->practice().count(), 6);
+        QCOMPARE(m.w->practice().CurrentMode, u"章节练习"_qs);
         QCOMPARE(m.w->practicePage()->pathTexts().value(2), u"法规：法规说明（共计6题）"_qs);
         Q_EMIT m.w->practicePage()->pathEntryClicked(1);
         QCOMPARE(m.currentPage(), u"tsList"_qs);

@@ -1,8 +1,8 @@
 #include "common/MainWindow.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
-#include "media/ScaledPicture.h"
+#include "ui/ScaledPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/PracticePage.h"
 #include "shell/HeaderPanel.h"
@@ -244,7 +244,7 @@ private Q_SLOTS:
         MainWindow m;
         m.start();
         QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
-        m.ctx->practice.CurrentMode = u"模拟考试"_qs;
+        m.w->practice().CurrentMode = u"模拟考试"_qs;
         QTimer *clock = m.w->examRun()->timer();
         m.w->examRun()->begin(); // a running exam, as the mock exam starts one
         MessageBox::queueAnswer(MessageBox::Answer::No);
@@ -252,12 +252,12 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
         QCOMPARE(m.currentPage(), u"tsSelectCarType"_qs);
         QVERIFY(clock->isActive());
-        QCOMPARE(m.ctx->practice.CurrentMode, u"模拟考试"_qs);
+        QCOMPARE(m.w->practice().CurrentMode, u"模拟考试"_qs);
 
         MessageBox::queueAnswer(MessageBox::Answer::Yes);
         QTest::mouseClick(m.w->header()->sectionButton(u"驾考课堂"_qs)->label(), Qt::LeftButton);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"是否要退出正在进行的模拟考试？"_qs});
-        QVERIFY(m.ctx->practice.CurrentMode.isEmpty());
+        QVERIFY(m.w->practice().CurrentMode.isEmpty());
         QVERIFY(!clock->isActive());
         QCOMPARE(m.currentPage(), u"tsList"_qs);
         QCOMPARE(m.w->menuColumn(2)->selected()->text(), u" 交通法规"_qs);
@@ -386,7 +386,7 @@ private Q_SLOTS:
         const QList<int> expected{4, 8, 9, 5, 4, 6, 0, 1};
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(ini.readInteger(u"Keyboard"_qs, keys.at(i), -1), expected.at(i));
-        QCOMPARE(m.ctx->KeyboardInfo.A, 4);
+        QCOMPARE(m.w->keys().A, 4);
 
         // Leaving without saving discards the working copy.
         m.find<QComboBox>(u"cbKeyA"_qs)->setCurrentIndex(1);
@@ -399,7 +399,7 @@ private Q_SLOTS:
     {
         MainWindow m;
         m.start();
-        QPointer<TfrmKeyboardSet> dialog = new TfrmKeyboardSet(*m.ctx, m.w.get());
+        QPointer<TfrmKeyboardSet> dialog = new TfrmKeyboardSet(*m.ctx, m.w->keys(), m.w.get());
         dialog->show();
         QCOMPARE(dialog->size(), QSize(455, 440));
         QCOMPARE(dialog->windowTitle(), u"键盘设置"_qs);
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"btnRecover"_qs), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);
         QTRY_VERIFY(!dialog); // closed and freed
-        QCOMPARE(m.ctx->KeyboardInfo.Wrong, 6);
+        QCOMPARE(m.w->keys().Wrong, 6);
         QCOMPARE(IniFile(m.settingsPath()).readInteger(u"Keyboard"_qs, u"Next"_qs, -1), 1);
     }
 };

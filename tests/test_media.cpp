@@ -1,12 +1,12 @@
 // The media utilities: skin pictures, pictures in rich text, the temporary folder, the
 // sounds, the animation player, and the program's binding to the packs.
 #include "core/MessageBox.h"
-#include "media/AnimationPlayer.h"
+#include "ui/AnimationPlayer.h"
 #include "media/MediaUtils.h"
 #include "media/Packs.h"
-#include "media/RichTextPicture.h"
-#include "media/SkinPicture.h"
-#include "media/SoundPlayer.h"
+#include "ui/RichTextPicture.h"
+#include "ui/SkinPicture.h"
+#include "ui/SoundPlayer.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "common/MainWindow.h"
 #include "core/Clock.h"
 #include "core/Codec.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmExamResult.h"
@@ -45,7 +45,7 @@ struct Exam
         MessageBox::takeShown();
     }
     PracticePage *page() const { return m.w->practicePage(); }
-    PracticeSession &session() const { return m.ctx->practice; }
+    PracticeSession &session() const { return m.w->practice(); }
     MockExam *exam() const { return m.w->mockExam(); }
 
     void start()

@@ -1,8 +1,9 @@
 #include "common/FixtureBank.h"
+#include "common/PracticeContext.h"
 #include "core/AppContext.h"
 #include "core/Codec.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "practice/BankSelection.h"
 #include "practice/Navigator.h"
 #include "practice/PracticeModes.h"
@@ -19,9 +20,9 @@ class TestPractice : public QObject
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    std::unique_ptr<AppContext> open()
+    std::unique_ptr<PracticeContext> open()
     {
-        auto ctx = std::make_unique<AppContext>(m_dir->path());
+        auto ctx = std::make_unique<PracticeContext>(m_dir->path());
         if (!ctx->dmMain.DataModuleCreate())
             return nullptr;
         ctx->ReadDriverInfo();

@@ -1,12 +1,12 @@
 #include "common/MainWindow.h"
 #include "exams/TfrmBigPic.h"
 #include "core/Codec.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmExamResult.h"
-#include "media/AnimationPlayer.h"
+#include "ui/AnimationPlayer.h"
 #include "media/Packs.h"
 #include "practice/BankSelectPage.h"
 #include "practice/Navigator.h"
@@ -60,7 +60,7 @@ struct Practice
         MessageBox::takeShown();
     }
     PracticePage *page() const { return m.w->practicePage(); }
-    PracticeSession &session() const { return m.ctx->practice; }
+    PracticeSession &session() const { return m.w->practice(); }
     int index() const { return session().CurrentIndex; }
     void noMoveOn() const { m.find<QCheckBox>(u"cbToNextSub"_qs)->setChecked(false); }
     void answer(const QString &button) const { m.click(button); }

@@ -6,7 +6,7 @@
 #include "common/Tap.h"
 #include "core/LearnerRules.h"
 #include "core/MessageBox.h"
-#include "core/Query.h"
+#include "store/Query.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
 #include "school/LearnerProfile.h"

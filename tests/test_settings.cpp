@@ -1,6 +1,6 @@
 #include "core/AppContext.h"
 #include "core/DriverInfo.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QSignalSpy>

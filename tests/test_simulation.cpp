@@ -1,8 +1,8 @@
 #include "common/MainWindow.h"
 #include "core/Codec.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "exams/ExamRun.h"
 #include "exams/TfrmAswerHint.h"
 #include "exams/TfrmBigPic.h"
@@ -91,7 +91,7 @@ struct Sim
         MessageBox::takeShown();
     }
     ExamRun &run() const { return *m.w->examRun(); }
-    PracticeSession &session() const { return m.ctx->practice; }
+    PracticeSession &session() const { return m.w->practice(); }
     TfrmMockExam *window() const { return TfrmMockExam::instance(); }
 
     TfrmMockExam *open()
@@ -557,7 +557,7 @@ private Q_SLOTS:
     {
         Sim s;
         TfrmMockExam *w = s.login();
-        s.m.ctx->KeyboardInfo = KeyMap::defaults();
+        s.m.w->keys() = KeyMap::defaults();
         TSub &q1 = s.session().SubList[1];
         // A judgement question: A and D do nothing, B answers √, C answers ×.
         QVERIFY(!w->FormKeyUp(65));

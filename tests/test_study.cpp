@@ -1,15 +1,16 @@
 #include "common/FixtureBank.h"
+#include "common/PracticeContext.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "exams/ExamPaper.h"
 #include "practice/QuestionSet.h"
-#include "study/Favourites.h"
+#include "practice/Favourites.h"
 #include "study/QuestionSearch.h"
 #include "study/Readiness.h"
-#include "study/ReviewSchedule.h"
-#include "study/StudyLog.h"
+#include "practice/ReviewSchedule.h"
+#include "practice/StudyLog.h"
 #include "study/StudyProgress.h"
 #include "study/StudyTransfer.h"
 
@@ -33,14 +34,14 @@ class TestStudy : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     const QDate m_day0{2026, 3, 2};
 
-    static std::unique_ptr<AppContext> open(const QString &folder)
+    static std::unique_ptr<PracticeContext> open(const QString &folder)
     {
-        auto ctx = std::make_unique<AppContext>(folder);
+        auto ctx = std::make_unique<PracticeContext>(folder);
         if (!ctx->dmMain.DataModuleCreate()) return nullptr;
         ctx->ReadDriverInfo();
         return ctx;
     }
-    std::unique_ptr<AppContext> open() { return open(m_dir->path()); }
+    std::unique_ptr<PracticeContext> open() { return open(m_dir->path()); }
 
     void at(int day, int hour = 10, int second = 0)
     {
@@ -48,7 +49,7 @@ class TestStudy : public QObject
     }
 
     // Answers one question of the bank in a mode.
-    static PracticeSession::Judged answer(AppContext &ctx, const QString &mode, int subId,
+    static PracticeSession::Judged answer(PracticeContext &ctx, const QString &mode, int subId,
                                           const QString &text, bool removeWhenRight = false)
     {
         PracticeSession &p = ctx.practice;
@@ -226,9 +227,9 @@ private Q_SLOTS:
         // Exams: the grade book's rows join the history once, and stay after their upload.
         ctx->practice.CurrentMode = QuestionSet::MockExamMode;
         at(1, 9);
-        QVERIFY(ExamPaper::SaveGrade(*ctx, 86, u"15:00"_qs));
+        QVERIFY(ExamPaper::SaveGrade(*ctx, ctx->practice.CurrentMode, 86, u"15:00"_qs));
         at(2, 9);
-        QVERIFY(ExamPaper::SaveGrade(*ctx, 93, u"20:00"_qs));
+        QVERIFY(ExamPaper::SaveGrade(*ctx, ctx->practice.CurrentMode, 93, u"20:00"_qs));
         Query cmd;
         QVERIFY(ctx->dmMain.LocalQuery(cmd, u"DELETE FROM EmpGrade WHERE Mark = 86"_qs,
                                        u"execute"_qs, false));
@@ -478,7 +479,7 @@ private Q_SLOTS:
         ctx->practice.judge(u"对"_qs, false);
         Favourites::add(ctx->dmMain, 1010006);
         ctx->practice.CurrentMode = QuestionSet::MockExamMode;
-        QVERIFY(ExamPaper::SaveGrade(*ctx, 95, u"30:00"_qs));
+        QVERIFY(ExamPaper::SaveGrade(*ctx, ctx->practice.CurrentMode, 95, u"30:00"_qs));
         ctx->settings().writeString(LearnerKeySection, u"110101200001011234"_qs, u"k-1"_qs);
         const QString file = m_dir->filePath(u"study.json"_qs);
         QString error;

@@ -1,20 +1,20 @@
 #include "common/MainWindow.h"
 #include "core/Clock.h"
 #include "core/Codec.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmExamResult.h"
 #include "practice/PracticePage.h"
 #include "shell/HeaderPanel.h"
 #include "shell/SectionButton.h"
-#include "study/Favourites.h"
+#include "practice/Favourites.h"
 #include "study/QuestionSearch.h"
-#include "study/QuestionTools.h"
-#include "study/ReviewSchedule.h"
+#include "ui/QuestionTools.h"
+#include "practice/ReviewSchedule.h"
 #include "study/SearchPage.h"
-#include "study/StudyExtras.h"
-#include "study/StudyLog.h"
+#include "ui/StudyExtras.h"
+#include "practice/StudyLog.h"
 #include "study/StudyTransfer.h"
 #include "study/StudyTransferDialog.h"
 
@@ -75,7 +75,7 @@ struct Study
         QTest::mouseClick(m.w->header()->sectionButton(u"理论学习"_qs)->label(), Qt::LeftButton);
         MessageBox::takeShown();
     }
-    PracticeSession &session() const { return m.ctx->practice; }
+    PracticeSession &session() const { return m.w->practice(); }
     QList<int> setIds() const
     {
         QList<int> ids;
@@ -232,7 +232,7 @@ private Q_SLOTS:
         s.m.clickMenu(u"我的收藏"_qs);
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{PracticeSession::NoQuestionsText});
         // The wrong-question book is another thing.
-        QVERIFY(!s.m.ctx->practice.SubList.isEmpty());
+        QVERIFY(!s.m.w->practice().SubList.isEmpty());
     }
 
     // Read-aloud shows only where a voice exists and never while an exam runs; the button

@@ -4,7 +4,7 @@
 #include "core/Clock.h"
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
-#include "school/CommandText.h"
+#include "wire/CommandText.h"
 #include "school/Remote.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"

@@ -1,5 +1,5 @@
-#include "school/CommandText.h"
-#include "school/Wire.h"
+#include "wire/CommandText.h"
+#include "wire/Wire.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -11,10 +11,10 @@
 #include "HubStore.h"
 #include "LeanTls.h"
 #include "Password.h"
-#include "school/CommandText.h"
+#include "wire/CommandText.h"
 #include "school/TClientDataSet.h"
 #include "school/TSocketConnection.h"
-#include "school/Wire.h"
+#include "wire/Wire.h"
 
 #include <QCoreApplication>
 #include <QDate>

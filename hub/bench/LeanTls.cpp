@@ -1,6 +1,6 @@
 #include "LeanTls.h"
 
-#include "school/Wire.h"
+#include "wire/Wire.h"
 
 #include <openssl/evp.h>
 #include <openssl/ssl.h>

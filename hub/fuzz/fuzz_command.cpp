@@ -1,5 +1,5 @@
 // The command-text parser: never crashes, and what it accepts is what build() writes back.
-#include "school/CommandText.h"
+#include "wire/CommandText.h"
 
 #include <cstdint>
 #include <cstdlib>

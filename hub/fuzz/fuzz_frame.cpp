@@ -1,6 +1,6 @@
 // The frame reader and the request and reply decoders: never crash, never allocate for a
 // length that is not there, and what they accept encodes back to the same message.
-#include "school/Wire.h"
+#include "wire/Wire.h"
 
 #include <cstdint>
 #include <cstdlib>

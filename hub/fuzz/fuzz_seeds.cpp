@@ -1,6 +1,6 @@
 // Writes seed inputs for the fuzz targets into FOLDER/command and FOLDER/frame.
-#include "school/CommandText.h"
-#include "school/Wire.h"
+#include "wire/CommandText.h"
+#include "wire/Wire.h"
 
 #include <QDir>
 #include <QFile>

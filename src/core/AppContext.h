@@ -1,10 +1,8 @@
 #pragma once
 
 #include "DriverInfo.h"
-#include "IniFile.h"
+#include "base/IniFile.h"
 #include "TdmMain.h"
-#include "practice/PracticeSession.h"
-#include "practice/TKeyboardInfo.h"
 
 #include <QObject>
 #include <QString>
@@ -39,8 +37,6 @@ public:
     TDriverInfo DriverInfo;
     TSchoolInfo SchoolInfo;
     TURLInfo URLInfo;
-    PracticeSession practice{*this};
-    TKeyboardInfo KeyboardInfo; // loaded once when the main window is created
 
     // Work the program must not quit under (a grade upload): counted begin/end pairs.
     void beginBusy();

@@ -1,6 +1,6 @@
 #include "DriverInfo.h"
 
-#include "IniFile.h"
+#include "base/IniFile.h"
 
 #include <QMutexLocker>
 

@@ -1,19 +1,27 @@
 #include "TdmMain.h"
 
-#include "AppContext.h"
 #include "MessageBox.h"
-#include "school/Remote.h"
-#include "study/StudyTables.h"
+#include "StudyTables.h"
 
 #include <QDir>
+
+#include <vector>
 
 namespace {
 
 TdmMain *g_active = nullptr;
 
+std::vector<TdmMain::CreateHook> &createHooks()
+{
+    static std::vector<TdmMain::CreateHook> hooks;
+    return hooks;
+}
+
 } // namespace
 
 TdmMain *TdmMain::active() { return g_active; }
+
+void TdmMain::addCreateHook(CreateHook hook) { createHooks().push_back(std::move(hook)); }
 
 TdmMain::TdmMain(const QString &folder, QObject *parent) : QObject(parent), m_folder(folder) {}
 
@@ -27,7 +35,8 @@ bool TdmMain::DataModuleCreate()
         return false;
     }
     StudyTables::ensure(adocLocal);
-    ChooseServer(IniFile(QDir(m_folder).filePath(AppContext::InstallFileName)));
+    for (const CreateHook &hook : createHooks())
+        hook(m_folder);
     g_active = this;
     return true;
 }

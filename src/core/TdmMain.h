@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Database.h"
-#include "Query.h"
+#include "store/Database.h"
+#include "store/Query.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
 
 // The data module: the local connection and the shared queries.
 class TdmMain : public QObject
@@ -23,6 +25,11 @@ public:
     // when it cannot be opened.
     bool DataModuleCreate();
     void DataModuleDestroy();
+
+    // Work a room above runs each time a data module opens its database, with the folder
+    // (the remote calls choose their server there). Registered before main() runs.
+    using CreateHook = std::function<void(const QString &folder)>;
+    static void addCreateHook(CreateHook hook);
 
     // The data module whose database is open, for readers that have no context (the question
     // pictures stored with the bank); null when none is.

@@ -5,8 +5,9 @@
 #include "core/Clock.h"
 #include "core/Codec.h"
 #include "core/MessageBox.h"
+#include "practice/PracticeSession.h"
 #include "practice/QuestionSet.h"
-#include "study/StudyLog.h"
+#include "practice/StudyLog.h"
 
 #include <QSet>
 
@@ -94,7 +95,7 @@ QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId)
                           "s.ChapterID");
 }
 
-bool GeneratePaper(AppContext &ctx)
+bool GeneratePaper(AppContext &ctx, PracticeSession &session)
 {
     const QList<TChapter> rows = quotaRows(ctx);
     Query cmd;
@@ -114,19 +115,19 @@ bool GeneratePaper(AppContext &ctx)
                                   Execute, true, {c.ChapterID});
         }
     }
-    PracticeSession &practice = ctx.practice;
     const QString sql = paperSql(rows, ctx.DriverInfo.SubAreaID, ctx.DriverInfo.SubSubID);
     Query &paper = ctx.dmMain.adoqSub;
     paper.close();
     if (!sql.isEmpty() && !ctx.dmMain.LocalQuery(paper, sql, Open, true)) paper.close();
-    practice.load(paper);
+    session.load(paper);
     paper.close();
-    if (practice.count() > 0) return true;
+    if (session.count() > 0) return true;
     MessageBox::information(PracticeSession::NoQuestionsText);
     return false;
 }
 
-void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents)
+void RecordPaper(AppContext &ctx, const TSubList &paper,
+                 const std::function<void()> &processEvents)
 {
     TdmMain &dm = ctx.dmMain;
     Query cmd;
@@ -136,7 +137,7 @@ void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents)
           "CREATE TABLE FinishedSub AS SELECT * FROM FinishedSubTemp",
           "DROP TABLE FinishedSubTemp"})
         dm.LocalQuery(cmd, QString::fromLatin1(sql), Execute, false);
-    const TSubList list = ctx.practice.SubList; // the loop may process events
+    const TSubList list = paper; // the loop may process events
     QSet<qint32> recorded;                      // each question once
     for (qsizetype i = 1; i < list.size(); ++i) {
         if (processEvents) processEvents();
@@ -184,7 +185,7 @@ int useTime(const QString &label, int fullSeconds)
     return fullSeconds - (label.left(2).toInt() * 60 + label.mid(3, 2).toInt());
 }
 
-bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel)
+bool SaveGrade(AppContext &ctx, const QString &kind, int score, const QString &timeLabel)
 {
     const TDriverInfo &d = ctx.DriverInfo;
     const ExamRules &rules = examRules(d.SubSubID);
@@ -199,7 +200,7 @@ bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel)
         Execute, true,
         {d.ID, d.Name, rules.subject(), used, score, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     // The study history keeps the exam after its grade row is uploaded and deleted.
-    StudyLog::recordExam(ctx.dmMain, d.SubSubID, ctx.practice.CurrentMode, score, used, now);
+    StudyLog::recordExam(ctx.dmMain, d.SubSubID, kind, score, used, now);
     return saved;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppContext;
+class PracticeSession;
 
 // Exam papers drawn by per-chapter quotas, with the rotation of used questions, and the
 // score rule and grade row that every exam screen shares.
@@ -36,11 +37,12 @@ QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId);
 // Draws a paper for the current selection into the practice set (question 1 current).
 // False, with "没有相关试题，请重新选择！", when the paper is empty or its query failed
 // (the set is then left empty, so no old question is shown as part of the exam).
-bool GeneratePaper(AppContext &ctx);
+bool GeneratePaper(AppContext &ctx, PracticeSession &session);
 
-// Writes the questions of the current set into the rotation and advances the used counts,
+// Writes the questions of the paper into the rotation and advances the used counts,
 // in one transaction; processEvents runs before each question.
-void RecordPaper(AppContext &ctx, const std::function<void()> &processEvents = {});
+void RecordPaper(AppContext &ctx, const TSubList &paper,
+                 const std::function<void()> &processEvents = {});
 
 // Right answers times the subject's points each (1 for "科目一", 2 for "科目四").
 int Score(const TSubList &list, int subSubId);
@@ -53,8 +55,9 @@ std::optional<QString> tick(const QString &label);
 // fifth characters.
 int useTime(const QString &label, int fullSeconds);
 
-// Inserts the grade row (report flag set), the use time from the subject's full time;
-// false when it could not be stored.
-bool SaveGrade(AppContext &ctx, int score, const QString &timeLabel);
+// Inserts the grade row (report flag set), the use time from the subject's full time, and
+// keeps the exam of the kind (the mode's name) in the study history; false when the grade
+// row could not be stored.
+bool SaveGrade(AppContext &ctx, const QString &kind, int score, const QString &timeLabel);
 
 } // namespace ExamPaper

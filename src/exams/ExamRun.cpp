@@ -2,12 +2,13 @@
 
 #include "ExamPaper.h"
 #include "core/AppContext.h"
+#include "practice/PracticeSession.h"
 #include "practice/QuestionSet.h"
 
 #include <QTimer>
 
-ExamRun::ExamRun(AppContext &context, QObject *parent)
-    : QObject(parent), m_ctx(context), m_rules(&examRules(context.DriverInfo.SubSubID))
+ExamRun::ExamRun(AppContext &context, PracticeSession &session, QObject *parent)
+    : QObject(parent), m_ctx(context), m_session(session), m_rules(&examRules(context.DriverInfo.SubSubID))
 {
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -37,12 +38,12 @@ void ExamRun::end()
 
 TSubList &ExamRun::paper()
 {
-    return m_ctx.practice.SubList;
+    return m_session.SubList;
 }
 
 const TSubList &ExamRun::paper() const
 {
-    return m_ctx.practice.SubList;
+    return m_session.SubList;
 }
 
 int ExamRun::count() const
@@ -109,11 +110,11 @@ bool ExamRun::handIn()
     if (m_state != State::Running) return false;
     m_state = State::HandedIn;
     m_timer->stop();
-    PracticeSession &session = m_ctx.practice;
+    PracticeSession &session = m_session;
     for (int i = 1; i <= count(); ++i)
         session.takeTicks(i, false);
     m_score = ExamPaper::Score(paper(), m_rules->subSubId);
-    ExamPaper::SaveGrade(m_ctx, m_score, clockText());
+    ExamPaper::SaveGrade(m_ctx, m_session.CurrentMode, m_score, clockText());
     Q_EMIT handedIn(m_score, m_timedOut);
     return true;
 }

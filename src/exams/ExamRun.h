@@ -7,6 +7,7 @@
 #include <QString>
 
 class AppContext;
+class PracticeSession;
 class QTimer;
 
 // One running exam, without widgets: the paper (the practice set), the clock, the hand-in
@@ -17,7 +18,10 @@ class ExamRun : public QObject
 {
     Q_OBJECT
 public:
-    explicit ExamRun(AppContext &context, QObject *parent = nullptr);
+    // The paper is the practice set of the session.
+    ExamRun(AppContext &context, PracticeSession &session, QObject *parent = nullptr);
+
+    PracticeSession &session() const { return m_session; }
 
     // Starts on the paper the practice set holds now, under the subject's rules: full clock,
     // timer running.
@@ -83,6 +87,7 @@ private:
     };
 
     AppContext &m_ctx;
+    PracticeSession &m_session;
     const ExamRules *m_rules;
     State m_state = State::Idle;
     bool m_timedOut = false;

@@ -1,5 +1,6 @@
 #include "MockExam.h"
 
+#include "practice/PracticeSession.h"
 #include "ExamPaper.h"
 #include "ExamRun.h"
 #include "TfrmExamResult.h"
@@ -27,10 +28,10 @@ void MockExam::start()
 {
     Q_EMIT pageWanted();
     m_page.SetModeLayout(PracticeModes::MockExam);
-    m_ctx.practice.CurrentMode = PracticeModes::MockExam;
-    if (!ExamPaper::GeneratePaper(m_ctx)) {
+    m_run.session().CurrentMode = PracticeModes::MockExam;
+    if (!ExamPaper::GeneratePaper(m_ctx, m_run.session())) {
         // Nothing to sit: no clock, no grade; back to the bank selection.
-        m_ctx.practice.CurrentMode.clear();
+        m_run.session().CurrentMode.clear();
         Q_EMIT paperMissing();
         return;
     }
@@ -61,7 +62,7 @@ void MockExam::graded(int score)
 {
     if (!m_started) return;
     m_started = false;
-    m_ctx.practice.CurrentMode.clear();
+    m_run.session().CurrentMode.clear();
     // Boxes still open (the hand-in question, a menu question) are closed first; the result
     // follows once their loops have returned.
     bool closed = false;

@@ -2,8 +2,8 @@
 
 #include "ExamRules.h"
 #include "core/AppContext.h"
-#include "media/SkinPicture.h"
-#include "shell/UiFonts.h"
+#include "ui/SkinPicture.h"
+#include "ui/UiFonts.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "TfrmAswerHint.h"
 
 #include "core/Codec.h"
-#include "practice/QuestionPanel.h"
+#include "ui/QuestionPanel.h"
 #include "practice/TSub.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QLabel>
 #include <QPushButton>

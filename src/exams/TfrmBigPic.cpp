@@ -1,6 +1,6 @@
 #include "TfrmBigPic.h"
 
-#include "media/AnimationPlayer.h"
+#include "ui/AnimationPlayer.h"
 #include "media/Packs.h"
 #include "practice/TSub.h"
 

@@ -1,7 +1,7 @@
 #include "TfrmConfirmRefer.h"
 
 #include "ExamRun.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "TfrmExamResult.h"
 
 #include "ExamPaper.h"
-#include "media/SkinPicture.h"
-#include "shell/UiFonts.h"
+#include "ui/SkinPicture.h"
+#include "ui/UiFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

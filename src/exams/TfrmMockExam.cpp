@@ -1,5 +1,6 @@
 #include "TfrmMockExam.h"
 
+#include "practice/PracticeSession.h"
 #include "ExamPaper.h"
 #include "ExamRun.h"
 #include "TfrmAswerHint.h"
@@ -8,11 +9,11 @@
 #include "core/LearnerRules.h"
 #include "core/MessageBox.h"
 #include "media/MediaUtils.h"
-#include "media/SkinPicture.h"
+#include "ui/SkinPicture.h"
 #include "practice/KeyMap.h"
-#include "practice/QuestionPanel.h"
+#include "ui/QuestionPanel.h"
 #include "practice/QuestionSet.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -95,20 +96,20 @@ bool isChoice(const TSub &q)
 
 } // namespace
 
-TfrmMockExam *TfrmMockExam::open(AppContext &context, ExamRun &run)
+TfrmMockExam *TfrmMockExam::open(AppContext &context, ExamRun &run, const TKeyboardInfo &keys)
 {
     if (s_instance) return s_instance;
-    if (!ExamPaper::GeneratePaper(context)) return nullptr;
+    if (!ExamPaper::GeneratePaper(context, run.session())) return nullptr;
     const int places = examRules(context.DriverInfo.SubSubID).questions;
-    if (context.practice.count() > places) {
+    if (run.session().count() > places) {
         MessageBox::warning(
             QStringLiteral("试卷共有%1题，多于考试界面的%2个题号，无法进行仿真考试！"
                            "请检查题库的抽题比例。")
-                .arg(context.practice.count())
+                .arg(run.session().count())
                 .arg(places));
         return nullptr;
     }
-    return new TfrmMockExam(context, run);
+    return new TfrmMockExam(context, run, keys);
 }
 
 TfrmMockExam *TfrmMockExam::instance()
@@ -116,8 +117,9 @@ TfrmMockExam *TfrmMockExam::instance()
     return s_instance;
 }
 
-TfrmMockExam::TfrmMockExam(AppContext &context, ExamRun &run, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ctx(context), m_run(run)
+TfrmMockExam::TfrmMockExam(AppContext &context, ExamRun &run, const TKeyboardInfo &keys,
+                           QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ctx(context), m_run(run), m_keys(keys)
 {
     s_instance = this;
     setObjectName(QStringLiteral("frmMockExam"));
@@ -301,7 +303,7 @@ void TfrmMockExam::buildList()
 
 void TfrmMockExam::resetList()
 {
-    const int count = m_ctx.practice.count();
+    const int count = m_run.session().count();
     for (int n = 1; n <= listSize(); ++n) {
         QLabel *l = m_list.at(n - 1);
         l->setText(QString::number(n));
@@ -361,7 +363,7 @@ void TfrmMockExam::startExam()
 {
     // Input waits while the paper is recorded; timers and painting go on.
     ExamPaper::RecordPaper(
-        m_ctx, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        m_ctx, m_run.session().SubList, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     m_examRunning = true;
     m_failWarningShown = false;
     m_btnRefer->setText(QStringLiteral("交卷"));
@@ -370,7 +372,7 @@ void TfrmMockExam::startExam()
     m_lblMsg->setFont(UiFonts::songti(12));
     resetList();
     m_run.begin();
-    m_ctx.practice.CurrentIndex = 1;
+    m_run.session().CurrentIndex = 1;
     DisplayQuestion(1);
     RecolourList(1, 2);
 }
@@ -400,7 +402,7 @@ bool TfrmMockExam::setAnswerButtons(bool enabled)
 
 void TfrmMockExam::DisplayQuestion(int n)
 {
-    PracticeSession &s = m_ctx.practice;
+    PracticeSession &s = m_run.session();
     if (n < 1 || n > s.count()) return;
     const TSub &q = s.SubList.at(n);
     m_question->showQuestion(n, q, s.ticks(n));
@@ -434,7 +436,7 @@ void TfrmMockExam::DisplayQuestion(int n)
 
 void TfrmMockExam::RecolourList(int now, int old)
 {
-    const PracticeSession &s = m_ctx.practice;
+    const PracticeSession &s = m_run.session();
     auto colour = [this](int n, const QString &background) { paintCell(listLabel(n), background); };
     const bool exists = old >= 1 && old <= s.count();
     if (m_examRunning) {
@@ -451,7 +453,7 @@ void TfrmMockExam::RecolourList(int now, int old)
 
 void TfrmMockExam::answerClick(int button)
 {
-    PracticeSession &s = m_ctx.practice;
+    PracticeSession &s = m_run.session();
     const int n = s.CurrentIndex;
     if (!m_examRunning || !m_run.isRunning() || n < 1 || n > s.count() ||
         !m_btn[button]->isEnabled())
@@ -477,7 +479,7 @@ void TfrmMockExam::answerClick(int button)
 
 void TfrmMockExam::confirmTicks()
 {
-    PracticeSession &s = m_ctx.practice;
+    PracticeSession &s = m_run.session();
     if (!m_examRunning || !m_run.isRunning() || !s.takeTicks(s.CurrentIndex, false)) return;
     checkEarlyFail();
 }
@@ -496,17 +498,17 @@ void TfrmMockExam::goToQuestion(int t)
 
 void TfrmMockExam::btnLastClick()
 {
-    moveTo(m_ctx.practice.CurrentIndex - 1, false);
+    moveTo(m_run.session().CurrentIndex - 1, false);
 }
 
 void TfrmMockExam::btnNextClick()
 {
-    moveTo(m_ctx.practice.CurrentIndex + 1, false);
+    moveTo(m_run.session().CurrentIndex + 1, false);
 }
 
 void TfrmMockExam::moveTo(int t, bool listFirst)
 {
-    PracticeSession &s = m_ctx.practice;
+    PracticeSession &s = m_run.session();
     const int o = s.CurrentIndex;
     if (t < 1 || t > s.count() || t == o) return;
     const bool wasOpen = m_btn[0]->isEnabled();
@@ -528,7 +530,7 @@ void TfrmMockExam::showAnswerHint(int n)
 {
     auto *hint = new TfrmAswerHint(this);
     m_hint = hint;
-    hint->showQuestion(n, m_ctx.practice.SubList.at(n));
+    hint->showQuestion(n, m_run.session().SubList.at(n));
     hint->exec();
     delete hint;
 }
@@ -584,10 +586,10 @@ void TfrmMockExam::btnReferClick()
         return;
     }
     // The re-take: a new paper without signing in again; the old one stays when none comes.
-    PracticeSession &s = m_ctx.practice;
+    PracticeSession &s = m_run.session();
     const TSubList old = s.SubList;
     const int oldIndex = s.CurrentIndex;
-    const bool drawn = ExamPaper::GeneratePaper(m_ctx);
+    const bool drawn = ExamPaper::GeneratePaper(m_ctx, m_run.session());
     if (drawn && s.count() > listSize())
         MessageBox::warning(
             QStringLiteral("试卷共有%1题，多于考试界面的%2个题号，无法进行仿真考试！"
@@ -605,12 +607,12 @@ void TfrmMockExam::btnReferClick()
 
 void TfrmMockExam::EnterReview()
 {
-    const PracticeSession &s = m_ctx.practice;
+    const PracticeSession &s = m_run.session();
     for (int n = 1; n <= s.count() && n <= listSize(); ++n)
         paintCell(m_list.at(n - 1), QuestionSet::isRight(s.SubList.at(n)) ? White : Red);
     m_lblMsg->setStyleSheet(QStringLiteral("color: blue;"));
     m_lblMsg->setFont(UiFonts::songti(15, true));
-    m_ctx.practice.CurrentIndex = 1;
+    m_run.session().CurrentIndex = 1;
     DisplayQuestion(1);
     RecolourList(1, 2);
 }
@@ -619,7 +621,7 @@ bool TfrmMockExam::FormKeyUp(int key)
 {
     if (!m_pnlMockExam->isVisible()) return false;
     if (key == KeyMap::ConfirmKey) {
-        const PracticeSession &s = m_ctx.practice;
+        const PracticeSession &s = m_run.session();
         const int n = s.CurrentIndex;
         if (!m_examRunning || n < 1 || n > s.count() || s.SubList.at(n).SubFormatID != 3)
             return false;
@@ -631,7 +633,7 @@ bool TfrmMockExam::FormKeyUp(int key)
         return true;
     };
     for (const KeyMap::Action action : KeyMap::Actions) {
-        if (!KeyMap::claims(action, key, m_ctx.KeyboardInfo)) continue;
+        if (!KeyMap::claims(action, key, m_keys)) continue;
         switch (action) {
         case KeyMap::Action::Last:
             return press(m_btnLast);

@@ -6,7 +6,9 @@
 
 #include "TfrmAswerHint.h"
 #include "TfrmConfirmRefer.h"
-#include "practice/KeyStrokes.h"
+#include "ui/KeyStrokes.h"
+
+struct TKeyboardInfo;
 
 class AppContext;
 class ExamRun;
@@ -31,11 +33,12 @@ public:
     // Draws a paper for the learner's selection and makes the window for it (not yet shown);
     // null, with a message, when there is no paper or it holds more questions than the list
     // has numbers. One window at a time: while one is open, that one is returned.
-    static TfrmMockExam *open(AppContext &context, ExamRun &run);
+    static TfrmMockExam *open(AppContext &context, ExamRun &run, const TKeyboardInfo &keys);
     // The open window, or null.
     static TfrmMockExam *instance();
 
-    TfrmMockExam(AppContext &context, ExamRun &run, QWidget *parent = nullptr);
+    TfrmMockExam(AppContext &context, ExamRun &run, const TKeyboardInfo &keys,
+                 QWidget *parent = nullptr);
     ~TfrmMockExam() override;
 
     ExamRun &run() const { return m_run; }
@@ -90,6 +93,7 @@ private:
 
     AppContext &m_ctx;
     ExamRun &m_run;
+    const TKeyboardInfo &m_keys;
     bool m_examRunning = false;
     bool m_failWarningShown = false;
     bool m_quitWithoutAsking = false;

@@ -1,8 +1,8 @@
 #include "ListPage.h"
 
 #include "Packs.h"
-#include "SkinPicture.h"
-#include "shell/UiFonts.h"
+#include "ui/SkinPicture.h"
+#include "ui/UiFonts.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "MaterialIndex.h"
 
-#include "core/Query.h"
+#include "store/Query.h"
 #include "core/TdmMain.h"
 
 namespace MaterialIndex {

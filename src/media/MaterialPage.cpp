@@ -1,11 +1,11 @@
 #include "MaterialPage.h"
 
-#include "AnimationPlayer.h"
+#include "ui/AnimationPlayer.h"
 #include "MediaUtils.h"
 #include "Packs.h"
-#include "RichTextPicture.h"
-#include "ScaledPicture.h"
-#include "shell/UiFonts.h"
+#include "ui/RichTextPicture.h"
+#include "ui/ScaledPicture.h"
+#include "ui/UiFonts.h"
 
 #include <QEvent>
 #include <QFontMetrics>

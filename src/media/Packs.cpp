@@ -4,7 +4,7 @@
 #include "pack.h"
 #include "packcore.h"
 
-#include "core/Query.h"
+#include "store/Query.h"
 #include "core/TdmMain.h"
 
 #include <QFile>

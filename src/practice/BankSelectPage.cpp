@@ -2,8 +2,8 @@
 
 #include "BankSelection.h"
 #include "core/AppContext.h"
-#include "media/SkinPicture.h"
-#include "shell/UiFonts.h"
+#include "ui/SkinPicture.h"
+#include "ui/UiFonts.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

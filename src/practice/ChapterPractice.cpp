@@ -3,7 +3,7 @@
 #include "QuestionSet.h"
 #include "core/Codec.h"
 #include "core/DriverInfo.h"
-#include "core/Query.h"
+#include "store/Query.h"
 #include "core/TdmMain.h"
 
 #include <QMap>

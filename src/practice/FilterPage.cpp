@@ -1,6 +1,6 @@
 #include "FilterPage.h"
 
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "KeyMap.h"
 
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 
 namespace KeyMap {
 

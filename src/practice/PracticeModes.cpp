@@ -1,8 +1,7 @@
 #include "PracticeModes.h"
 
-#include "study/Favourites.h"
-#include "study/QuestionSearch.h"
-#include "study/ReviewSchedule.h"
+#include "Favourites.h"
+#include "ReviewSchedule.h"
 
 namespace PracticeModes {
 
@@ -11,7 +10,7 @@ Layout layoutFor(const QString &mode)
     Layout l;
     l.mockExam = mode == MockExam;
     l.setError = mode == Chapter || mode == Sequential || mode == Random || mode == Special ||
-                 mode == QuestionSearch::Mode;
+                 mode == SearchResults;
     // Today's review and the favourites are practised like the wrong-question book.
     l.mbSetError = mode == WrongBook || mode == ReviewSchedule::Mode || mode == Favourites::Mode;
     return l;

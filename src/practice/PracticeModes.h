@@ -14,6 +14,7 @@ inline const QString WrongBook = QStringLiteral("错题练习");
 inline const QString MockExam = QStringLiteral("模拟考试");
 inline const QString Simulation = QStringLiteral("仿真考试");
 inline const QString SimulationLayout = QStringLiteral("仿真练习");
+inline const QString SearchResults = QStringLiteral("搜索结果"); // hits of the question search
 
 struct Layout
 {

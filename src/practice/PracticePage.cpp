@@ -1,10 +1,11 @@
 #include "PracticePage.h"
 
+#include "PracticeSession.h"
 #include "Navigator.h"
 #include "PathBar.h"
 #include "PlanBar.h"
 #include "PracticeModes.h"
-#include "QuestionPanel.h"
+#include "ui/QuestionPanel.h"
 #include "QuestionSet.h"
 #include "SubListGrid.h"
 #include "core/AppContext.h"
@@ -13,11 +14,11 @@
 #include "exams/ExamRules.h"
 #include "exams/ExamRun.h"
 #include "media/Packs.h"
-#include "media/RichTextPicture.h"
-#include "media/SoundPlayer.h"
+#include "ui/RichTextPicture.h"
+#include "ui/SoundPlayer.h"
 #include "practice/KeyMap.h"
-#include "shell/UiFonts.h"
-#include "study/QuestionTools.h"
+#include "ui/UiFonts.h"
+#include "ui/QuestionTools.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -81,8 +82,9 @@ QPushButton::menu-indicator { subcontrol-position: right center; right: 6px; }
 
 } // namespace
 
-PracticePage::PracticePage(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_ctx(context), m_session(context.practice)
+PracticePage::PracticePage(AppContext &context, PracticeSession &session,
+                           const TKeyboardInfo &keys, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_session(session), m_keys(keys)
 {
     setObjectName(QStringLiteral("tsSubList"));
     setWindowTitle(QStringLiteral("试题练习"));
@@ -801,7 +803,7 @@ bool PracticePage::FormKeyUp(int key)
         return true;
     }
     const KeyMap::Decision d =
-        KeyMap::decide(key, m_ctx.KeyboardInfo, m_btn[1]->text(), m_btn[2]->text());
+        KeyMap::decide(key, m_keys, m_btn[1]->text(), m_btn[2]->text());
     if (!d.consumed) return false;
     QPushButton *target = nullptr;
     bool needsVisible = true;

@@ -21,6 +21,7 @@ class QTabWidget;
 class QTextBrowser;
 class QTimer;
 class SubListGrid;
+struct TKeyboardInfo;
 struct TSub;
 
 // The page "试题练习": one question of the current set with its options, answer buttons,
@@ -38,7 +39,10 @@ public:
     static inline const QString SettingsSection = QStringLiteral("Practice");
     static inline const QString ShowAnswerOnWrongKey = QStringLiteral("ShowAnswerOnWrong");
 
-    explicit PracticePage(AppContext &context, QWidget *parent = nullptr);
+    PracticePage(AppContext &context, PracticeSession &session, const TKeyboardInfo &keys,
+                 QWidget *parent = nullptr);
+
+    PracticeSession &session() const { return m_session; }
 
     // Binds the page to the exam run it shows: its clock, its running and handed-in state.
     void bindExam(ExamRun *run);
@@ -123,6 +127,7 @@ private:
 
     AppContext &m_ctx;
     PracticeSession &m_session;
+    const TKeyboardInfo &m_keys;
     QStringList m_pathTexts;
     quint64 m_shown = 0; // counts the questions put on screen; pauses check it
     int m_onScreen = 0;  // the question on screen; 0 after a load

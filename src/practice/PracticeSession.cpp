@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "study/StudyLog.h"
+#include "StudyLog.h"
 
 #include <algorithm>
 

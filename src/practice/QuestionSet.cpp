@@ -2,8 +2,8 @@
 
 #include "core/Codec.h"
 #include "core/DriverInfo.h"
-#include "core/Query.h"
-#include "core/Random.h"
+#include "store/Query.h"
+#include "base/Random.h"
 
 namespace QuestionSet {
 

@@ -1,13 +1,14 @@
 #include "TheoryMenu.h"
 
+#include "PracticeSession.h"
 #include "BankSelectPage.h"
 #include "PracticeModes.h"
 #include "PracticePage.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "study/Favourites.h"
-#include "study/ReviewSchedule.h"
+#include "Favourites.h"
+#include "ReviewSchedule.h"
 
 TheoryMenu::TheoryMenu(AppContext &context, PracticePage &practice, BankSelectPage &bankSelect,
                        QObject *parent)
@@ -30,7 +31,7 @@ void TheoryMenu::bankSelection()
 
 void TheoryMenu::practiceMode(const QString &mode)
 {
-    PracticeSession &session = m_ctx.practice;
+    PracticeSession &session = m_practice.session();
     const TDriverInfo &d = m_ctx.DriverInfo;
     if (mode == PracticeModes::Chapter) {
         setModeLayout(mode);
@@ -68,7 +69,7 @@ void TheoryMenu::practiceMode(const QString &mode)
 
 bool TheoryMenu::openSet(const QString &mode, const QString &condition)
 {
-    PracticeSession &session = m_ctx.practice;
+    PracticeSession &session = m_practice.session();
     session.CurrentMode = mode;
     if (!m_practice.OpenQuestionSet(condition, 1)) return false;
     setModeLayout(mode);
@@ -95,6 +96,6 @@ void TheoryMenu::mockExam()
 void TheoryMenu::simulation()
 {
     setModeLayout(PracticeModes::SimulationLayout);
-    m_ctx.practice.CurrentMode = PracticeModes::Simulation;
+    m_practice.session().CurrentMode = PracticeModes::Simulation;
     Q_EMIT pageWanted(QStringLiteral("tsMockExam"));
 }

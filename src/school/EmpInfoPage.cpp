@@ -4,7 +4,7 @@
 #include "core/MessageBox.h"
 #include "school/Remote.h"
 #include "school/RemoteFailure.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QComboBox>
 #include <QDir>

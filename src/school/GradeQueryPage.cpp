@@ -5,7 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/TdmMain.h"
 #include "school/Remote.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QEvent>
 #include <QGridLayout>

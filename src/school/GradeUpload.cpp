@@ -1,6 +1,6 @@
 #include "GradeUpload.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "GradeBook.h"
 #include "Remote.h"
 #include "TClientDataSet.h"

@@ -1,6 +1,6 @@
 #include "LearnerProfile.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "Remote.h"
 #include "TClientDataSet.h"
 #include "core/AppContext.h"

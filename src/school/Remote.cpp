@@ -1,11 +1,13 @@
 #include "Remote.h"
 
-#include "CommandText.h"
-#include "Wire.h"
+#include "wire/CommandText.h"
+#include "wire/Wire.h"
+#include "core/AppContext.h"
 #include "core/DriverInfo.h"
-#include "core/IniFile.h"
+#include "core/TdmMain.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +91,15 @@ int positiveSetting(const IniFile &ini, const QString &key, int fallback, int hi
 }
 
 } // namespace
+
+// Every data module that opens its database chooses the server from the installation file
+// beside it.
+const bool chooseOnCreate = [] {
+    TdmMain::addCreateHook([](const QString &folder) {
+        ChooseServer(IniFile(QDir(folder).filePath(AppContext::InstallFileName)));
+    });
+    return true;
+}();
 
 void ChooseServer(const IniFile &installation)
 {

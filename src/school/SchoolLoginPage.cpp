@@ -1,6 +1,6 @@
 #include "SchoolLoginPage.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "Remote.h"
 #include "WebAddress.h"
 #include "WebLinks.h"

@@ -1,6 +1,6 @@
 #include "SchoolManagePage.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "Remote.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"

@@ -1,7 +1,7 @@
 #include "TClientDataSet.h"
 
 #include "TSocketConnection.h"
-#include "Wire.h"
+#include "wire/Wire.h"
 
 bool TClientDataSet::Open()
 {

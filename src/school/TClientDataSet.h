@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RowSet.h"
+#include "store/RowSet.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "TConnectURLThread.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "Remote.h"
 #include "core/DriverInfo.h"
 

@@ -1,6 +1,6 @@
 #include "TGetExeVersionThread.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "Remote.h"
 #include "WebAddress.h"
 

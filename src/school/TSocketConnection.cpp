@@ -1,6 +1,6 @@
 #include "TSocketConnection.h"
 
-#include "TlsContext.h"
+#include "wire/TlsContext.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

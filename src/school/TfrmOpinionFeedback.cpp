@@ -1,10 +1,10 @@
 #include "TfrmOpinionFeedback.h"
 
-#include "CommandText.h"
+#include "wire/CommandText.h"
 #include "Remote.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "TfrmReferMarkStatus.h"
 
 #include "core/AppContext.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "HeaderPanel.h"
 
 #include "SectionButton.h"
-#include "media/SkinPicture.h"
+#include "ui/SkinPicture.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #include "KeyRowsPanel.h"
 
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "practice/KeyMap.h"
@@ -112,14 +112,14 @@ void KeyRowsPanel::recover()
     setKeys(KeyMap::defaults());
 }
 
-bool KeyRowsPanel::trySave(AppContext &context)
+bool KeyRowsPanel::trySave(AppContext &context, TKeyboardInfo &keys)
 {
-    const TKeyboardInfo chosen = keys();
+    const TKeyboardInfo chosen = this->keys();
     if (!KeyMap::saveAllowed(chosen)) {
         MessageBox::warning(QStringLiteral("热键不能相同，请重新设置！"), window());
         return false;
     }
-    context.KeyboardInfo = chosen;
+    keys = chosen;
     KeyMap::save(context.settings(), chosen);
     return true;
 }

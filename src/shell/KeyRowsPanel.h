@@ -25,7 +25,7 @@ public:
     void recover();
     // The save check, then the key map in memory and in the settings file. On refusal the
     // warning is shown and nothing changes.
-    bool trySave(AppContext &context);
+    bool trySave(AppContext &context, TKeyboardInfo &keys);
 
     QComboBox *list(int row) const { return m_lists[row]; }
 

@@ -1,7 +1,7 @@
 #include "KeyboardSetPage.h"
 
 #include "KeyRowsPanel.h"
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 #include "core/AppContext.h"
 
 #include <QHBoxLayout>
@@ -21,8 +21,8 @@ QPushButton:hover { border-color: #2f78c8; }
 )";
 } // namespace
 
-KeyboardSetPage::KeyboardSetPage(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_ctx(context)
+KeyboardSetPage::KeyboardSetPage(AppContext &context, TKeyboardInfo &keys, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_keys(keys)
 {
     setObjectName(QStringLiteral("tsKeyboardSet"));
     setWindowTitle(QStringLiteral("键盘设置"));
@@ -73,12 +73,12 @@ KeyboardSetPage::KeyboardSetPage(AppContext &context, QWidget *parent)
 
 void KeyboardSetPage::loadKeys()
 {
-    m_rows->setKeys(m_ctx.KeyboardInfo);
+    m_rows->setKeys(m_keys);
 }
 
 void KeyboardSetPage::btnKeySaveClick()
 {
-    m_rows->trySave(m_ctx);
+    m_rows->trySave(m_ctx, m_keys);
 }
 
 void KeyboardSetPage::btnKeyRecoverClick()

@@ -36,7 +36,7 @@ LearningPages::LearningPages(TfrmMain &main) : QObject(&main), m_main(main)
             });
     // The middle path entry leads back to the choice page of the mode.
     connect(main.practicePage(), &PracticePage::pathEntryClicked, this, [this](int index) {
-        const QString mode = m_main.context().practice.CurrentMode;
+        const QString mode = m_main.practice().CurrentMode;
         if (index == 1 && (mode == PracticeModes::Chapter || mode == PracticeModes::Special))
             m_main.clickEntry(mode);
     });
@@ -115,7 +115,7 @@ void LearningPages::openSet(const QString &mode, const QString &title, const QSt
     if (!practice->OpenQuestionSet(condition, order, params))
         return; // the message was shown; the page stays
     practice->SetPathBar(
-        PracticeModes::pathTexts(ctx.DriverInfo.SubCarTypeName, mode, title, ctx.practice.count()));
+        PracticeModes::pathTexts(ctx.DriverInfo.SubCarTypeName, mode, title, m_main.practice().count()));
     m_main.showPage(practice);
     practice->sgSubList()->setFocus();
 }

@@ -1,6 +1,6 @@
 #include "MenuColumn.h"
 
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QLabel>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #include "SectionButton.h"
 
-#include "UiFonts.h"
-#include "media/SkinPicture.h"
+#include "ui/UiFonts.h"
+#include "ui/SkinPicture.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "Startup.h"
 
 #include "AppIcon.h"
-#include "GuiMessageBox.h"
+#include "ui/GuiMessageBox.h"
 #include "TfrmMain.h"
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "core/SingleInstance.h"
 #include "school/WebAddress.h"
 

@@ -1,7 +1,7 @@
 #include "TfrmKeyboardSet.h"
 
 #include "KeyRowsPanel.h"
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 #include "core/AppContext.h"
 
 #include <QHBoxLayout>
@@ -9,10 +9,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TfrmKeyboardSet::TfrmKeyboardSet(AppContext &context, QWidget *owner)
+TfrmKeyboardSet::TfrmKeyboardSet(AppContext &context, TKeyboardInfo &keys, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      m_ctx(context)
+      m_ctx(context), m_keys(keys)
 {
     setObjectName(QStringLiteral("frmKeyboardSet"));
     setWindowTitle(QStringLiteral("键盘设置"));
@@ -58,7 +58,7 @@ TfrmKeyboardSet::TfrmKeyboardSet(AppContext &context, QWidget *owner)
 void TfrmKeyboardSet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) m_rows->setKeys(m_ctx.KeyboardInfo);
+    if (!event->spontaneous()) m_rows->setKeys(m_keys);
     if (parentWidget()) {
         const QRect owner = parentWidget()->window()->frameGeometry();
         move(owner.center() - rect().center());
@@ -67,7 +67,7 @@ void TfrmKeyboardSet::showEvent(QShowEvent *event)
 
 void TfrmKeyboardSet::btnSaveClick()
 {
-    if (m_rows->trySave(m_ctx)) close();
+    if (m_rows->trySave(m_ctx, m_keys)) close();
 }
 
 void TfrmKeyboardSet::btnRecoverClick()

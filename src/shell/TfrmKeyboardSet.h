@@ -4,6 +4,7 @@
 
 class AppContext;
 class KeyRowsPanel;
+struct TKeyboardInfo;
 
 // The stand-alone key settings dialog (opened from the tray): the same eight rows; saving
 // closes it. Made with new and shown modally, it frees itself when it closes.
@@ -11,7 +12,7 @@ class TfrmKeyboardSet : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmKeyboardSet(AppContext &context, QWidget *owner);
+    TfrmKeyboardSet(AppContext &context, TKeyboardInfo &keys, QWidget *owner);
 
     KeyRowsPanel *rows() const { return m_rows; }
 
@@ -23,5 +24,6 @@ private:
     void btnRecoverClick();
 
     AppContext &m_ctx;
+    TKeyboardInfo &m_keys;
     KeyRowsPanel *m_rows;
 };

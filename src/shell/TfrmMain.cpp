@@ -7,7 +7,7 @@
 #include "SectionButton.h"
 #include "TfrmKeyboardSet.h"
 #include "TrayMenu.h"
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
@@ -16,13 +16,13 @@
 #include "exams/TfrmBigPic.h"
 #include "exams/TfrmMockExam.h"
 #include "media/MediaUtils.h"
-#include "media/ScaledPicture.h"
-#include "media/SkinPicture.h"
+#include "ui/ScaledPicture.h"
+#include "ui/SkinPicture.h"
 #include "practice/BankSelectPage.h"
 #include "practice/KeyMap.h"
 #include "practice/PracticeModes.h"
 #include "practice/PracticePage.h"
-#include "practice/QuestionPanel.h"
+#include "ui/QuestionPanel.h"
 #include "practice/TheoryMenu.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
@@ -31,7 +31,7 @@
 #include "school/TfrmOpinionFeedback.h"
 #include "school/WebLinks.h"
 #include "school/WebPane.h"
-#include "study/StudyPages.h"
+#include "StudyPages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,9 +176,9 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_pcMain->addWidget(mainPage);
     m_bankSelectPage = new BankSelectPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_bankSelectPage);
-    m_practicePage = new PracticePage(m_context, m_pcMain);
+    m_practicePage = new PracticePage(m_context, m_practice, m_keys, m_pcMain);
     m_pcMain->addWidget(m_practicePage);
-    m_keyboardSetPage = new KeyboardSetPage(m_context, m_pcMain);
+    m_keyboardSetPage = new KeyboardSetPage(m_context, m_keys, m_pcMain);
     m_pcMain->addWidget(m_keyboardSetPage);
     m_empInfoPage = new EmpInfoPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_empInfoPage);
@@ -212,7 +212,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(m_practicePage, &PracticePage::wrongBookCleared, this,
             [this] { clickEntry(QStringLiteral("题库选择")); });
 
-    m_examRun = new ExamRun(m_context, this);
+    m_examRun = new ExamRun(m_context, m_practice, this);
     m_mockExam = new MockExam(m_context, *m_examRun, *m_practicePage, this);
     connect(m_mockExam, &MockExam::pageWanted, this, [this] { showPage(m_practicePage); });
     connect(m_mockExam, &MockExam::paperMissing, this,
@@ -228,7 +228,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     auto *simulationPage = new MockExamPage(m_context, m_pcMain);
     setPage(QStringLiteral("tsMockExam"), simulationPage);
     connect(simulationPage, &MockExamPage::startClicked, this, [this] {
-        TfrmMockExam *exam = TfrmMockExam::open(m_context, *m_examRun);
+        TfrmMockExam *exam = TfrmMockExam::open(m_context, *m_examRun, m_keys);
         if (!exam || exam == m_simulation) return;
         m_simulation = exam;
         setExamWindow(exam); // a second start and the tray bring it forward
@@ -241,7 +241,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     connect(m_practicePage, &PracticePage::subPictureClicked, this,
             [this] { TfrmBigPic::openPicture(m_practicePage->subPicture(), this); });
     connect(m_practicePage, &PracticePage::subMovieClicked, this, [this] {
-        const PracticeSession &s = m_context.practice;
+        const PracticeSession &s = m_practice;
         if (s.CurrentIndex >= 1 && s.CurrentIndex <= s.count())
             TfrmBigPic::openMovie(s.SubList.at(s.CurrentIndex),
                                   m_practicePage->questionPanel()->movieFile(), this);
@@ -403,7 +403,7 @@ void TfrmMain::menuEntryClick(QToolButton *button)
     const bool leftExam = e->section == 1 && m_examRun->isRunning();
     if (leftExam) {
         if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        m_context.practice.CurrentMode.clear();
+        m_practice.CurrentMode.clear();
     }
     m_menus[e->section - 1]->setSelected(button);
     if (e->leavePage) LeavePage();
@@ -413,7 +413,7 @@ void TfrmMain::menuEntryClick(QToolButton *button)
     else if (e->page)
         showPage(page(QString::fromLatin1(e->page)));
     if (leftExam && m_examRun->isRunning())
-        m_context.practice.CurrentMode = PracticeModes::MockExam;
+        m_practice.CurrentMode = PracticeModes::MockExam;
 }
 
 void TfrmMain::showPage(QWidget *page)
@@ -428,7 +428,7 @@ void TfrmMain::FormCreate()
     m_context.URLInfo.setMainURL(
         m_context.installation().readString(QStringLiteral("Web"), QStringLiteral("MainURL")));
     m_context.URLInfo.clearServerURLs();
-    m_context.KeyboardInfo = KeyMap::load(m_context.settings());
+    m_keys = KeyMap::load(m_context.settings());
     m_context.ReadDriverInfo();
     m_webLinks->checkVersion(1); // starts after the first paint
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -482,7 +482,7 @@ void TfrmMain::imgWebSchoolClick(const QString &section)
 {
     if (m_examRun->isRunning()) {
         if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        m_context.practice.CurrentMode.clear();
+        m_practice.CurrentMode.clear();
     }
     ShowSection(section);
 }
@@ -578,7 +578,7 @@ void TfrmMain::miShowMainFormClick(const QString &caption)
             return;
         }
         QDialog *d = caption == u"键盘设置(&K)"
-                         ? static_cast<QDialog *>(new TfrmKeyboardSet(m_context, frontWindow()))
+                         ? static_cast<QDialog *>(new TfrmKeyboardSet(m_context, m_keys, frontWindow()))
                          : new TfrmOpinionFeedback(m_context, frontWindow());
         d->setAttribute(Qt::WA_DeleteOnClose);
         d->setWindowModality(Qt::ApplicationModal);

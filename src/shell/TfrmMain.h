@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "practice/KeyStrokes.h"
+#include "practice/PracticeSession.h"
+#include "practice/TKeyboardInfo.h"
+#include "ui/KeyStrokes.h"
 
 #include <functional>
 
@@ -41,6 +43,9 @@ public:
     ~TfrmMain() override;
 
     AppContext &context() { return m_context; }
+    // The practice state and the key map of the run, handed to the screens that use them.
+    PracticeSession &practice() { return m_practice; }
+    TKeyboardInfo &keys() { return m_keys; }
     QStackedWidget *pcMain() const { return m_pcMain; }
     QStackedWidget *pcMenu() const { return m_pcMenu; }
     HeaderPanel *header() const { return m_pnlHead; }
@@ -125,6 +130,8 @@ private:
     void menuEntryClick(QToolButton *entry);
 
     AppContext &m_context;
+    PracticeSession m_practice{m_context};
+    TKeyboardInfo m_keys;
     bool m_firstShow = true;
     bool m_quitConfirmed = false;
     HeaderPanel *m_pnlHead = nullptr;

@@ -1,7 +1,7 @@
 #include "TrayMenu.h"
 
 #include "AppIcon.h"
-#include "UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,13 +1,13 @@
 #include "ProgressPage.h"
 
 #include "Readiness.h"
-#include "ReviewSchedule.h"
-#include "StudyExtras.h"
+#include "practice/ReviewSchedule.h"
+#include "ui/StudyExtras.h"
 #include "StudyProgress.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "exams/ExamRules.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

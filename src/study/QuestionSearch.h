@@ -1,5 +1,7 @@
 #pragma once
 
+#include "practice/PracticeModes.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -28,7 +30,7 @@ public:
     };
 
     // The practice mode of hits opened in practice.
-    static inline const QString Mode = QStringLiteral("搜索结果");
+    static inline const QString Mode = PracticeModes::SearchResults;
 
     static constexpr int StemWeight = 6, OptionWeight = 3, ExplanationWeight = 1;
 

@@ -2,7 +2,7 @@
 
 #include "StudyProgress.h"
 #include "core/AppContext.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "exams/BankRules.h"
 #include "exams/ExamPaper.h"
 

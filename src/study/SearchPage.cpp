@@ -1,8 +1,8 @@
 #include "SearchPage.h"
 
 #include "core/AppContext.h"
-#include "core/Query.h"
-#include "shell/UiFonts.h"
+#include "store/Query.h"
+#include "ui/UiFonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -296,7 +296,7 @@ std::optional<Plan> inspect(AppContext &ctx, const QString &path, QString *error
     return plan;
 }
 
-bool apply(AppContext &ctx, const Plan &plan, QString *error)
+bool apply(AppContext &ctx, const Plan &plan, QString *error, TSubList *shown)
 {
     TdmMain &dm = ctx.dmMain;
     if (!dm.adocLocal.transaction("BEGIN")) return fail(error, ApplyFailedText);
@@ -327,8 +327,9 @@ bool apply(AppContext &ctx, const Plan &plan, QString *error)
     QSet<int> wrong;
     for (const QJsonValue &row : plan.record.value(QStringLiteral("wrongBook")).toArray())
         wrong.insert(row.toObject().value(QStringLiteral("subId")).toInt());
-    for (TSub &sub : ctx.practice.SubList)
-        if (sub.SubID != 0) sub.WrongMark = wrong.contains(sub.SubID);
+    if (shown)
+        for (TSub &sub : *shown)
+            if (sub.SubID != 0) sub.WrongMark = wrong.contains(sub.SubID);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/DriverInfo.h"
+#include "practice/TSub.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -56,6 +58,6 @@ bool exportTo(AppContext &ctx, const QString &path, QString *error);
 // Reads and checks a record file; nothing is changed.
 std::optional<Plan> inspect(AppContext &ctx, const QString &path, QString *error);
 // Replaces this computer's records by the plan's. Call only after the learner confirmed.
-bool apply(AppContext &ctx, const Plan &plan, QString *error);
+bool apply(AppContext &ctx, const Plan &plan, QString *error, TSubList *shown = nullptr);
 
 } // namespace StudyTransfer

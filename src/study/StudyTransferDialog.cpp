@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -34,8 +34,8 @@ QString countsText(const StudyTransfer::Counts &c)
 
 } // namespace
 
-StudyTransferDialog::StudyTransferDialog(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_ctx(context)
+StudyTransferDialog::StudyTransferDialog(AppContext &context, QWidget *parent, TSubList *shown)
+    : QDialog(parent), m_ctx(context), m_shown(shown)
 {
     setObjectName(QStringLiteral("dlgStudyTransfer"));
     setWindowTitle(QStringLiteral("导出/导入学习记录"));
@@ -136,7 +136,7 @@ void StudyTransferDialog::btnImportRecordClick()
                       .arg(countsText(plan->replaced));
     text += QStringLiteral("\n是否导入？");
     if (!MessageBox::question(text, this)) return;
-    if (!StudyTransfer::apply(m_ctx, *plan, &error)) {
+    if (!StudyTransfer::apply(m_ctx, *plan, &error, m_shown)) {
         MessageBox::error(error.isEmpty() ? StudyTransfer::ApplyFailedText : error, this);
         return;
     }

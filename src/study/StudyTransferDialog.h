@@ -1,5 +1,7 @@
 #pragma once
 
+#include "practice/TSub.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -13,7 +15,9 @@ class StudyTransferDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit StudyTransferDialog(AppContext &context, QWidget *parent = nullptr);
+    // shown: the loaded practice set, whose wrong marks follow an import.
+    explicit StudyTransferDialog(AppContext &context, QWidget *parent = nullptr,
+                                 TSubList *shown = nullptr);
 
     QLineEdit *edtRecordFile() const { return m_edtFile; }
     void btnExportRecordClick();
@@ -27,5 +31,6 @@ private:
     void btnBrowseClick();
 
     AppContext &m_ctx;
+    TSubList *m_shown;
     QLineEdit *m_edtFile = nullptr;
 };

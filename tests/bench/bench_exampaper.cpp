@@ -4,7 +4,7 @@
 // (--db: a copy of that database instead, for the learner's default bank: car, subject one.)
 #include "BankCompiler.h"
 #include "BenchTiming.h"
-#include "core/AppContext.h"
+#include "common/PracticeContext.h"
 #include "core/MessageBox.h"
 #include "exams/ExamPaper.h"
 
@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
         }
         std::printf("bank: %s\n", qUtf8Printable(built.summary.last()));
     }
-    AppContext ctx(install.path());
+    PracticeContext ctx(install.path());
     if (!ctx.dmMain.DataModuleCreate()) return 1;
     ctx.ReadDriverInfo();
 
@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     QElapsedTimer t;
     for (int i = 0; i < 41; ++i) {
         t.start();
-        ExamPaper::GeneratePaper(ctx);
+        ExamPaper::GeneratePaper(ctx, ctx.practice);
         generate << t.nsecsElapsed() / 1e6;
         if (ctx.practice.count() != 100) {
             std::fprintf(stderr, "paper of %d questions\n", ctx.practice.count());
@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
         }
         if (i % 2 == 0) {
             t.start();
-            ExamPaper::RecordPaper(ctx, [] { QCoreApplication::processEvents(); });
+            ExamPaper::RecordPaper(ctx, ctx.practice.SubList, [] { QCoreApplication::processEvents(); });
             record << t.nsecsElapsed() / 1e6;
         }
     }

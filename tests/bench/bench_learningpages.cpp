@@ -10,7 +10,7 @@
 #include "media/MaterialPage.h"
 #include "shell/LearningPages.h"
 #include "shell/TfrmMain.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

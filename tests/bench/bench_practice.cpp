@@ -11,7 +11,7 @@
 #include "core/MessageBox.h"
 #include "practice/PracticePage.h"
 #include "shell/TfrmMain.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     PracticePage *page = w.practicePage();
     w.showPage(page);
     page->SetModeLayout(u"顺序练习"_qs);
-    ctx.practice.CurrentMode = u"顺序练习"_qs;
+    w.practice().CurrentMode = u"顺序练习"_qs;
     page->findChild<QCheckBox *>(u"cbToNextSub"_qs)->setChecked(false);
     if (qEnvironmentVariableIsSet("BENCH_NO_SOUND"))
         page->findChild<QCheckBox *>(u"cbSoundHint"_qs)->setChecked(false);
@@ -78,8 +78,8 @@ int main(int argc, char *argv[])
     QList<double> fresh, resume, judge, next, session;
     for (int r = 0; r < runs; ++r) {
         fresh << timed([&] { page->OpenSequentialSet(false); });
-        if (db.isEmpty() ? ctx.practice.count() != Questions : ctx.practice.count() < 21) {
-            std::fprintf(stderr, "loaded %d questions\n", ctx.practice.count());
+        if (db.isEmpty() ? w.practice().count() != Questions : w.practice().count() < 21) {
+            std::fprintf(stderr, "loaded %d questions\n", w.practice().count());
             return 1;
         }
         for (int i = 0; i < 20; ++i) {
@@ -87,10 +87,10 @@ int main(int argc, char *argv[])
             next << timed([&] { btnNext->click(); });
         }
         for (int i = 0; i < 20; ++i)
-            session << timed([&] { ctx.practice.judge(u"对"_qs, false); });
+            session << timed([&] { w.practice().judge(u"对"_qs, false); });
         resume << timed([&] { page->OpenSequentialSet(true); });
     }
-    std::printf("bank: %d questions in one selection; %d runs\n", ctx.practice.count(), runs);
+    std::printf("bank: %d questions in one selection; %d runs\n", w.practice().count(), runs);
     std::printf("sequential set, fresh start, question 1 shown: %8.2f ms (median)\n",
                 median(fresh));
     std::printf("sequential set, resumed, question shown:       %8.2f ms (median)\n",

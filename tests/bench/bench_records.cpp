@@ -4,9 +4,9 @@
 #include "BenchTiming.h"
 #include "common/FixtureBank.h"
 #include "core/AppContext.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
-#include "core/Query.h"
+#include "store/Query.h"
 #include "school/GradeQueryPage.h"
 #include "school/TfrmReferMarkStatus.h"
 

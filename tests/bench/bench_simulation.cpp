@@ -11,7 +11,7 @@
 #include "exams/TfrmMockExam.h"
 #include "media/Packs.h"
 #include "shell/TfrmMain.h"
-#include "shell/UiFonts.h"
+#include "ui/UiFonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,12 +106,12 @@ int main(int argc, char *argv[])
     QList<double> login, next, display, picture;
     int questions = 0;
     for (int r = 0; r < runs; ++r) {
-        TfrmMockExam *sim = TfrmMockExam::open(ctx, *w.examRun());
+        TfrmMockExam *sim = TfrmMockExam::open(ctx, *w.examRun(), w.keys());
         if (!sim) return 1;
         sim->resize(1280, 800);
         sim->show();
         QApplication::processEvents();
-        questions = ctx.practice.count();
+        questions = w.practice().count();
         auto *btnNext = sim->findChild<QPushButton *>(u"btnNext"_qs);
         login << timed([&] { sim->btnMockExamLoginClick(); });
         for (int i = 0; i < 30; ++i)
@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
             t.start();
             sim->DisplayQuestion(i);
             display << t.nsecsElapsed() / 1e6;
-            const TSub &q = ctx.practice.SubList.at(i);
+            const TSub &q = w.practice().SubList.at(i);
             t.restart();
             QPixmap p(Packs::questionPicture(q.SubjectID, q.SubContentPic, q.SubContentPicType));
             const QPixmap scaled =

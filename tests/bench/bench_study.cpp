@@ -7,7 +7,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "core/Random.h"
+#include "base/Random.h"
 #include "study/QuestionSearch.h"
 #include "study/Readiness.h"
 #include "study/StudyProgress.h"

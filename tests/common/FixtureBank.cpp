@@ -2,8 +2,8 @@
 
 #include "BankCompiler.h"
 #include "MaterialCatalogue.h"
-#include "core/Database.h"
-#include "core/Query.h"
+#include "store/Database.h"
+#include "store/Query.h"
 #include "core/TdmMain.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Certificate.h"
 #include "HubSql.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "school/Remote.h"
 
 #include <QCoreApplication>

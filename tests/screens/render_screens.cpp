@@ -11,7 +11,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
-#include "core/Query.h"
+#include "store/Query.h"
 #include "exams/ExamRun.h"
 #include "exams/MockExam.h"
 #include "exams/TfrmBigPic.h"
@@ -21,7 +21,7 @@
 #include "practice/PracticePage.h"
 #include "practice/SubListGrid.h"
 #include "practice/TheoryMenu.h"
-#include "school/CommandText.h"
+#include "wire/CommandText.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
 #include "school/Remote.h"
@@ -37,11 +37,11 @@
 #include "shell/TfrmKeyboardSet.h"
 #include "shell/TfrmMain.h"
 #include "shell/TrayMenu.h"
-#include "shell/UiFonts.h"
-#include "study/Favourites.h"
-#include "study/QuestionTools.h"
-#include "study/StudyExtras.h"
-#include "study/StudyLog.h"
+#include "ui/UiFonts.h"
+#include "practice/Favourites.h"
+#include "ui/QuestionTools.h"
+#include "ui/StudyExtras.h"
+#include "practice/StudyLog.h"
 #include "study/StudyTransferDialog.h"
 
 #include <QApplication>
@@ -313,9 +313,9 @@ void whenModal(const std::function<void(QWidget *)> &action)
 void renderSimulation(TfrmMain &w, AppContext &ctx, QSize size)
 {
     PracticePage *page = w.practicePage();
-    ctx.practice.CurrentMode = u"仿真考试"_qs;
+    w.practice().CurrentMode = u"仿真考试"_qs;
     page->OpenQuestionSet(u" AND s.ChapterID = 101"_qs, 1);
-    auto *sim = new TfrmMockExam(ctx, *w.examRun());
+    auto *sim = new TfrmMockExam(ctx, *w.examRun(), w.keys());
     sim->resize(size);
     sim->show();
     child<QLineEdit>(sim, "edtName")->setText(u"张三"_qs);
@@ -586,7 +586,7 @@ void render(const QString &dataFolder, QSize size)
         renderRecords(w, ctx);
 
         if (size.width() == 1020) {
-            auto *dialog = new TfrmKeyboardSet(ctx, &w);
+            auto *dialog = new TfrmKeyboardSet(ctx, w.keys(), &w);
             dialog->show();
             settle(100);
             dialog->rows()->recover();
@@ -647,8 +647,8 @@ bool renderQuestion(const QString &dataFolder, int id)
         settle(100);
         PracticePage *page = w.practicePage();
         w.showPage(page);
-        ctx.practice.CurrentMode = u"顺序练习"_qs;
-        page->SetModeLayout(ctx.practice.CurrentMode);
+        w.practice().CurrentMode = u"顺序练习"_qs;
+        page->SetModeLayout(w.practice().CurrentMode);
         if (!page->OpenQuestionSet(QStringLiteral(" AND s.SubID = %1").arg(id), 1)) return false;
         QTest::mouseClick(child<QPushButton>(page, "btnHintResult"), Qt::LeftButton);
         save(&w, QStringLiteral("question-%1").arg(id));

@@ -2,8 +2,8 @@
 #include "MaterialCatalogue.h"
 
 #include "core/Codec.h"
-#include "core/Database.h"
-#include "core/Query.h"
+#include "store/Database.h"
+#include "store/Query.h"
 
 #include <QBuffer>
 #include <QDir>

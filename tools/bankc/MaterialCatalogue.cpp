@@ -1,7 +1,7 @@
 #include "MaterialCatalogue.h"
 
-#include "core/Database.h"
-#include "core/Query.h"
+#include "store/Database.h"
+#include "store/Query.h"
 #include "media/MaterialLayout.h"
 #include "media/Packs.h"
 #include "pack.h"

@@ -1,6 +1,6 @@
 // The library "wendril_studyextras": the exam history chart and read-aloud, loaded by the
 // trainer on first use (StudyExtras::load).
-#include "study/StudyExtras.h"
+#include "ui/StudyExtras.h"
 
 #include <QChart>
 #include <QChartView>

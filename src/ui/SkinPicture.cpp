@@ -1,6 +1,6 @@
 #include "SkinPicture.h"
 
-#include "Packs.h"
+#include "media/Packs.h"
 
 #include <QLabel>
 

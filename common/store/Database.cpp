@@ -1,7 +1,7 @@
 #include "Database.h"
 
 #include "Query.h"
-#include "Random.h"
+#include "base/Random.h"
 
 #include <QFileInfo>
 

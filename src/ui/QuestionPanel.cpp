@@ -1,8 +1,8 @@
 #include "QuestionPanel.h"
 
-#include "TSub.h"
+#include "practice/TSub.h"
 #include "core/Codec.h"
-#include "media/AnimationPlayer.h"
+#include "AnimationPlayer.h"
 #include "media/Packs.h"
 
 #include <QCheckBox>

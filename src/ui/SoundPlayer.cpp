@@ -1,6 +1,6 @@
 #include "SoundPlayer.h"
 
-#include "Packs.h"
+#include "media/Packs.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "QuestionTools.h"
 
-#include "Favourites.h"
+#include "practice/Favourites.h"
 #include "StudyExtras.h"
 #include "core/AppContext.h"
 #include "core/Codec.h"

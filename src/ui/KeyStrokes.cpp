@@ -1,6 +1,6 @@
 #include "KeyStrokes.h"
 
-#include "KeyMap.h"
+#include "practice/KeyMap.h"
 
 #include <QKeyEvent>
 #include <QWidget>

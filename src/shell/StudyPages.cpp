@@ -1,14 +1,14 @@
 #include "StudyPages.h"
 
-#include "Favourites.h"
-#include "ProgressPage.h"
-#include "ReviewSchedule.h"
-#include "SearchPage.h"
-#include "StudyTransferDialog.h"
+#include "practice/Favourites.h"
+#include "study/ProgressPage.h"
+#include "practice/ReviewSchedule.h"
+#include "study/SearchPage.h"
+#include "study/StudyTransferDialog.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "practice/TheoryMenu.h"
-#include "shell/TfrmMain.h"
+#include "TfrmMain.h"
 
 #include <QEvent>
 #include <QToolButton>
@@ -34,7 +34,7 @@ public:
             m_w.showPage(page);
         });
         connect(m_progress, &ProgressPage::transferWanted, this, [this] {
-            auto *dialog = new StudyTransferDialog(m_w.context(), &m_w);
+            auto *dialog = new StudyTransferDialog(m_w.context(), &m_w, &m_w.practice().SubList);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             connect(dialog, &StudyTransferDialog::imported, m_progress, &ProgressPage::refresh);
             dialog->open();

@@ -1,6 +1,6 @@
 #include "StudyTables.h"
 
-#include "core/Database.h"
+#include "store/Database.h"
 
 namespace StudyTables {
 

@@ -1,7 +1,7 @@
 #include "ReviewSchedule.h"
 
 #include "core/TdmMain.h"
-#include "practice/QuestionSet.h"
+#include "QuestionSet.h"
 
 #include <algorithm>
 
