@@ -11,7 +11,7 @@ packages=(
   qt6-image-formats-plugins libgl-dev libsqlite3-dev libsodium-dev libssl-dev
   postgresql libqt6sql6-psql libpq-dev
   qt6-charts-dev qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher espeak-ng
-  fonts-noto-cjk qt6-translations-l10n
+  fonts-noto-cjk qt6-translations-l10n python3
 )
 missing=()
 for p in "${packages[@]}"; do
