@@ -3,6 +3,7 @@
 #include "HeaderPanel.h"
 #include "KeyboardSetPage.h"
 #include "LearningPages.h"
+#include "MenuTable.h"
 #include "MenuColumn.h"
 #include "SectionButton.h"
 #include "TfrmKeyboardSet.h"
@@ -44,67 +45,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-struct PageName
-{
-    const char *name;
-    const char16_t *caption;
-};
-
-// Pages filled by later work; empty until then.
-const PageName LaterPages[] = {
-    {"tsMainPage", u"首页"},         {"tsFilterTest", u"专项练习"},
-    {"tsMockExam", u"模拟考试"},     {"tsList", u"列表"},
-    {"tsShowImage", u"显示图像"},    {"tsSchoolLogin", u"驾校登陆"},
-    {"tsSchoolManage", u"驾校后台"},
-};
-
-// The left menus: every entry with the page it shows. Entries whose work is more than showing
-// a page get an action by name (setMenuAction); an action replaces the page.
-struct MenuEntry
-{
-    int section; // 1 "理论学习", 2 "驾考课堂", 3 "学员信息"
-    const char *name;
-    const char16_t *caption;
-    const char *page = nullptr;
-    bool shown = true;
-    bool leavePage = true; // the page-switch clean-up runs first
-};
-
-const MenuEntry Menu[] = {
-    {1, "tb1a", u" 题库选择", "tsSelectCarType"},
-    {1, "tb1b", u" 章节练习"},
-    {1, "tb1c", u" 顺序练习"},
-    {1, "tb1d", u" 随机练习"},
-    {1, "tb1e", u" 强化练习"},
-    {1, "tb1f", u" 错题练习"},
-    {1, "tb1g", u" 模拟考试", nullptr, true, false}, // the clean-up comes after the check
-    {1, "tb1h", u" 仿真考试", "tsMockExam"},
-    {1, "tb1j", u" 键盘设置", "tsKeyboardSet"},
-    {1, "tb1i", u" 模拟驾驶", nullptr, false, false},
-    {1, "tb1l", u" 学车游戏", "tsMainPage"},
-    {1, "tb1m", u" 学车视频", "tsMainPage"},
-    {1, "tb1n", u" 学习统计", "tsProgress"},
-    {1, "tb1o", u" 今日复习"},
-    {1, "tb1p", u" 我的收藏"},
-    {2, "tb2a", u" 交通法规", "tsList"},
-    {2, "tb2b", u" 交通标志", "tsList"},
-    {2, "tb2c", u" 交警手势", "tsShowImage"},
-    {2, "tb2d", u" 事故图解", "tsShowImage"},
-    {2, "tb2e", u" 仪表图解", "tsShowImage"},
-    {2, "tb2f", u" 考试指南", "tsList"},
-    {3, "tb3a", u" 个人信息", "tsEmpInfo"},
-    {3, "tb3b", u" 我的成绩", "tsGradeQuery"},
-    {3, "tb3c", u" 驾校首页", "tsMainPage"},
-    {3, "tb3d", u" 驾校后台", "tsSchoolLogin"},
-};
-
-const MenuEntry *menuEntry(const QString &name)
-{
-    for (const MenuEntry &e : Menu)
-        if (name == QLatin1String(e.name)) return &e;
-    return nullptr;
-}
 
 QWidget *emptyPage(const QString &name, const QString &caption)
 {
@@ -184,7 +124,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_pcMain->addWidget(m_empInfoPage);
     m_gradeQueryPage = new GradeQueryPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_gradeQueryPage);
-    for (const PageName &p : LaterPages)
+    for (const MenuTable::PageName &p : MenuTable::LaterPages)
         if (!page(QString::fromLatin1(p.name)))
             m_pcMain->addWidget(
                 emptyPage(QString::fromLatin1(p.name), QString::fromUtf16(p.caption)));
@@ -198,7 +138,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
         connect(m_menus[i], &MenuColumn::entryClicked, this, &TfrmMain::menuEntryClick);
         m_pcMenu->addWidget(m_menus[i]);
     }
-    for (const MenuEntry &e : Menu)
+    for (const MenuTable::MenuEntry &e : MenuTable::Menu)
         m_menus[e.section - 1]
             ->addEntry(QString::fromLatin1(e.name), QString::fromUtf16(e.caption))
             ->setVisible(e.shown);
@@ -247,32 +187,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
                                   m_practicePage->questionPanel()->movieFile(), this);
     });
 
-    // The actions of the entries that do more than show a page.
-    setMenuAction(QStringLiteral("tb1a"), [this] { m_theoryMenu->bankSelection(); });
-    const char *const modes[][2] = {{"tb1b", "章节练习"},
-                                    {"tb1c", "顺序练习"},
-                                    {"tb1d", "随机练习"},
-                                    {"tb1e", "强化练习"},
-                                    {"tb1f", "错题练习"}};
-    for (const auto &m : modes) {
-        const QString mode = QString::fromUtf8(m[1]);
-        setMenuAction(QString::fromLatin1(m[0]),
-                      [this, mode] { m_theoryMenu->practiceMode(mode); });
-    }
-    setMenuAction(QStringLiteral("tb1g"), [this] { m_theoryMenu->mockExam(); });
-    setMenuAction(QStringLiteral("tb1h"), [this] { m_theoryMenu->simulation(); });
-    setMenuAction(QStringLiteral("tb1j"), [this] {
-        m_keyboardSetPage->loadKeys();
-        showPage(m_keyboardSetPage);
-    });
-    setMenuAction(QStringLiteral("tb1l"), [this] {
-        showPage(page(QStringLiteral("tsMainPage")));
-        OpenNamedURL(QStringLiteral("StudyGameURL"));
-    });
-    setMenuAction(QStringLiteral("tb1m"), [this] {
-        showPage(page(QStringLiteral("tsMainPage")));
-        OpenNamedURL(QStringLiteral("VideoTeachURL"));
-    });
+    installMenuActions();
 
     // Web addresses, the version check, the tray.
     m_webLinks = new WebLinks(m_context, m_wbMainPage, imgMainPage, this);
@@ -283,34 +198,9 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
             [this] { showPage(page(QStringLiteral("tsMainPage"))); });
     connect(this, &TfrmMain::homePageShown, this, [this] { ShowWebPage(false, {}); });
     connect(m_pcMain, &QStackedWidget::currentChanged, m_webLinks, &WebLinks::pageChanged);
-    setMenuAction(QStringLiteral("tb3d"), [this] { drvSchoolBackend(); });
     StudyPages::install(*this);
     // The learner's records.
     connect(m_empInfoPage, &EmpInfoPage::schoolLogoChanged, m_pnlHead, &HeaderPanel::setSchoolLogo);
-    setMenuAction(QStringLiteral("tb3a"), [this] {
-        m_empInfoPage->enter();
-        showPage(page(QStringLiteral("tsEmpInfo")));
-    });
-    setMenuGuard(QStringLiteral("tb3b"), [this] {
-        if (!m_context.DriverInfo.ID.isEmpty() && !m_context.DriverInfo.Name.isEmpty()) return true;
-        MessageBox::information(QStringLiteral("没有设置学员身份证和姓名则不能查询成绩！"), this);
-        return false;
-    });
-    setMenuAction(QStringLiteral("tb3b"), [this] {
-        showPage(page(QStringLiteral("tsGradeQuery")));
-        m_gradeQueryPage->postRefresh();
-    });
-    setMenuGuard(QStringLiteral("tb3c"), [this] {
-        if (!m_context.DriverInfo.SchoolName.isEmpty()) return true;
-        MessageBox::information(QStringLiteral("请在个人信息中设置所属驾校！"), this);
-        return false;
-    });
-    setMenuAction(QStringLiteral("tb3c"), [this] {
-        showPage(page(QStringLiteral("tsMainPage")));
-        // A school without a home page of its own keeps the home picture.
-        const QString &address = m_context.DriverInfo.SchoolURL;
-        ShowWebPage(!address.trimmed().isEmpty(), address);
-    });
     // Closing waits for work the program must not quit under (a grade upload).
     connect(&m_context, &AppContext::idle, this, [this] {
         if (m_quitConfirmed) close();
@@ -331,94 +221,6 @@ TfrmMain::~TfrmMain()
         delete m_simulation;
     }
     FormDestroy();
-}
-
-MenuColumn *TfrmMain::menuColumn(int section) const
-{
-    return section >= 1 && section <= 3 ? m_menus[section - 1] : nullptr;
-}
-
-QWidget *TfrmMain::page(const QString &name) const
-{
-    for (int i = 0; i < m_pcMain->count(); ++i)
-        if (m_pcMain->widget(i)->objectName() == name) return m_pcMain->widget(i);
-    return nullptr;
-}
-
-void TfrmMain::setPage(const QString &name, QWidget *widget)
-{
-    QWidget *old = page(name);
-    widget->setObjectName(name);
-    if (!old) {
-        m_pcMain->addWidget(widget);
-        return;
-    }
-    const int index = m_pcMain->indexOf(old);
-    const bool current = m_pcMain->currentWidget() == old;
-    m_pcMain->insertWidget(index, widget);
-    if (current) m_pcMain->setCurrentWidget(widget);
-    m_pcMain->removeWidget(old);
-    old->deleteLater();
-}
-
-void TfrmMain::setMenuAction(const QString &entryName, std::function<void()> action)
-{
-    Q_ASSERT(menuEntry(entryName));
-    m_menuActions.insert(entryName, std::move(action));
-}
-
-QToolButton *TfrmMain::menuEntryButton(const QString &caption) const
-{
-    const QString wanted = caption.trimmed();
-    for (const MenuEntry &e : Menu)
-        if (QString::fromUtf16(e.caption).trimmed() == wanted)
-            return m_menus[e.section - 1]->findChild<QToolButton *>(QString::fromLatin1(e.name));
-    return nullptr;
-}
-
-void TfrmMain::setMenuGuard(const QString &entryName, std::function<bool()> guard)
-{
-    Q_ASSERT(menuEntry(entryName));
-    m_menuGuards.insert(entryName, std::move(guard));
-}
-
-bool TfrmMain::clickEntry(const QString &caption)
-{
-    QToolButton *entry = menuEntryButton(caption);
-    if (!entry) {
-        qWarning("no menu entry %s", qPrintable(caption));
-        return false;
-    }
-    entry->click();
-    return true;
-}
-
-void TfrmMain::menuEntryClick(QToolButton *button)
-{
-    const MenuEntry *e = menuEntry(button->objectName());
-    if (!e) return;
-    const auto guard = m_menuGuards.constFind(button->objectName());
-    if (guard != m_menuGuards.constEnd() && !(*guard)()) return;
-    // Leaving a running exam asks first; the exam goes on when it still runs afterwards.
-    const bool leftExam = e->section == 1 && m_examRun->isRunning();
-    if (leftExam) {
-        if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        m_practice.CurrentMode.clear();
-    }
-    m_menus[e->section - 1]->setSelected(button);
-    if (e->leavePage) LeavePage();
-    const auto action = m_menuActions.constFind(button->objectName());
-    if (action != m_menuActions.constEnd())
-        (*action)();
-    else if (e->page)
-        showPage(page(QString::fromLatin1(e->page)));
-    if (leftExam && m_examRun->isRunning())
-        m_practice.CurrentMode = PracticeModes::MockExam;
-}
-
-void TfrmMain::showPage(QWidget *page)
-{
-    if (page) m_pcMain->setCurrentWidget(page);
 }
 
 void TfrmMain::FormCreate()
@@ -476,58 +278,6 @@ void TfrmMain::FormShow()
     // A missing or unreadable logo leaves the picture empty.
     m_pnlHead->setSchoolLogo(m_context.DriverInfo.SchoolLogoPath);
     Media::RestoreTaskbar();
-}
-
-void TfrmMain::imgWebSchoolClick(const QString &section)
-{
-    if (m_examRun->isRunning()) {
-        if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        m_practice.CurrentMode.clear();
-    }
-    ShowSection(section);
-}
-
-void TfrmMain::ShowSection(const QString &name)
-{
-    for (SectionButton *b : m_pnlHead->sectionButtons()) {
-        b->setMark(0);
-        b->setPictureState(1);
-    }
-    auto mark = [this](const QString &section) {
-        SectionButton *b = m_pnlHead->sectionButton(section);
-        b->setMark(1);
-        b->setPictureState(2);
-    };
-    if (name == u"首页") {
-        m_pnlLeft->hide();
-        LeavePage();
-        showPage(page(QStringLiteral("tsMainPage")));
-        mark(name);
-        Q_EMIT homePageShown();
-        OpenNamedURL(QStringLiteral("WebSchoolURL"));
-    } else if (name == u"理论学习") {
-        m_pnlLeft->show();
-        m_pcMenu->setCurrentWidget(m_menus[0]);
-        mark(name);
-        clickEntry(QStringLiteral("题库选择"));
-        m_practicePage->setExplanationTabVisible(true);
-    } else if (name == u"驾考课堂") {
-        m_pnlLeft->show();
-        m_pcMenu->setCurrentWidget(m_menus[1]);
-        mark(name);
-        m_menus[1]->entries().first()->click();
-    } else if (name == u"学员信息") {
-        m_pnlLeft->show();
-        m_pcMenu->setCurrentWidget(m_menus[2]);
-        mark(name);
-        m_menus[2]->entries().first()->click();
-    }
-}
-
-void TfrmMain::LeavePage()
-{
-    m_examRun->end();
-    Q_EMIT pageLeaving();
 }
 
 void TfrmMain::OpenNamedURL(const QString &name)

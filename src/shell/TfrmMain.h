@@ -120,6 +120,7 @@ protected:
 
 private:
     void FormCreate();
+    void installMenuActions(); // TfrmMainMenus.cpp
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
