@@ -77,6 +77,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static inline const QString Letters[4] = {QStringLiteral("A"), QStringLiteral("B"),
+                                              QStringLiteral("C"), QStringLiteral("D")};
+
     void buildLogin();
     void buildExam();
     void buildList();

@@ -98,6 +98,9 @@ Q_SIGNALS:
     void newPaperClicked();
 
 private:
+    static inline const QString Letters[4] = {QStringLiteral("A"), QStringLiteral("B"),
+                                              QStringLiteral("C"), QStringLiteral("D")};
+
     void buildUpperPanel(QWidget *panel);
     void buildLowerPanel(QWidget *panel);
     void showExplanation(const TSub &q);
