@@ -258,6 +258,13 @@ private Q_SLOTS:
         QTest::newRow("judgement answer")
             << setQuestion(0, u"answer"_qs, u"A"_qs)
             << u"question 1010001: judgement answer must be 对 or 错"_qs;
+        QTest::newRow("judgement with options of a choice question")
+            << setQuestion(0, u"options"_qs, QJsonArray{u"甲"_qs, u"乙"_qs})
+            << u"question 1010001: a judgement question carries the options \"甲\", \"乙\"; a "
+               "judgement question's only options may be 正确/错误"_qs;
+        QTest::newRow("empty option")
+            << setQuestion(3, u"options"_qs, QJsonArray{u"甲"_qs, u""_qs, u"丙"_qs})
+            << u"question 1010004: empty option B; write its text, or remove it"_qs;
         QTest::newRow("multi letters out of order")
             << setQuestion(31, u"answer"_qs, u"BA"_qs)
             << u"question 3090006: answer letters \"BA\" must be in A-D order"_qs;
@@ -270,7 +277,9 @@ private Q_SLOTS:
             << u"question 1010002: same stem, options and picture as question 1010001"_qs;
         QTest::newRow("question and stock errors in one run")
             << setQuestion(6, u"chapter"_qs, 555)
-            << u"question 1030001: unknown chapter 555\nquotas.json: chapter 103 judge: stock 4 is below the 5"_qs;
+            << u"question 1030001: unknown chapter 555; use one of chapters.json (101, 103, 203, "
+               u"309, "
+               "310)\nquotas.json: chapter 103 judge: stock 4 is below the 5"_qs;
         QTest::newRow("point not in points.json")
             << fairThen(setQuestion(0, u"point"_qs, u"nosuch"_qs))
             << u"question 1010001: point \"nosuch\" is not in points.json"_qs;
@@ -320,8 +329,9 @@ private Q_SLOTS:
         QVERIFY(!result.ok);
         QCOMPARE(
             result.errors,
-            QStringList{
-                u"questions/fixture.json: question 1010002: picture \"q101_missing\" has no drawing q101_missing.svg"_qs});
+            QStringList{u"questions/fixture.json: question 1010002: picture \"q101_missing\" has "
+                        u"no drawing "
+                        "q101_missing.svg; draw it in an --art folder or correct the name"_qs});
     }
 
     // The checks that hold the shipped bank to its standard: errors with --strict, warnings
@@ -553,6 +563,105 @@ private Q_SLOTS:
         }
         QVERIFY(Packs::questionPicture(1, u"q9"_qs, u"png"_qs).isEmpty());
         data.DataModuleDestroy();
+    }
+
+    // A school's bank as it comes: judgement questions typed either way with the options
+    // 正确/错误, two- and three-option questions, explanations that name letters, no topics and
+    // no points, over a base whose own question lists a replaced one in distinctFrom.
+    void importTakesWhatSchoolsHave()
+    {
+        QTemporaryDir base, add, out;
+        FixtureBank::Files files = FixtureBank::make();
+        fair(files);
+        eachQuestion([](QJsonObject &q, int) {
+            if (q[u"chapter"_qs].toInt() == 310) q[u"topic"_qs] = 2;
+            if (q[u"id"_qs].toInt() == 1010001) q[u"distinctFrom"_qs] = QJsonArray{3100001};
+        })(files);
+        // Only the shipped bank is held to its minimums.
+        QJsonArray points = files.points[u"points"_qs].toArray();
+        QJsonObject signs = points[1].toObject();
+        signs[u"min"_qs] = 19;
+        points[1] = signs;
+        files.points[u"points"_qs] = points;
+        FixtureBank::write(files, base.path());
+
+        auto q = [](int id, const char *form, QStringList options, const QString &answer,
+                    const QString &explain = {}) {
+            QJsonObject o{{u"id"_qs, id},
+                          {u"chapter"_qs, 310},
+                          {u"form"_qs, QLatin1String(form)},
+                          {u"stem"_qs, words(id, 16)},
+                          {u"answer"_qs, answer},
+                          {u"explain"_qs, explain.isEmpty() ? words(id + 1, 10) : explain},
+                          {u"difficulty"_qs, 2}};
+            if (!options.isEmpty()) o[u"options"_qs] = QJsonArray::fromStringList(options);
+            return o;
+        };
+        const QJsonArray qs{q(3109001, "judge", {u"正确"_qs, u"错误"_qs}, u"A"_qs),
+                            q(3109002, "judge", {u"错"_qs, u"对"_qs}, u"A"_qs),
+                            q(3109003, "single", {u"√"_qs, u"×"_qs}, u"B"_qs),
+                            q(3109004, "judge", {u"对"_qs, u"错"_qs}, u"错误"_qs),
+                            q(3109005, "single", {u"靠右停车"_qs, u"减速慢行"_qs}, u"B"_qs,
+                              u"弯道视线差，故选B。"_qs),
+                            q(3109006, "single", {u"鸣笛催促"_qs, u"跟车通过"_qs, u"停车让行"_qs},
+                              u"C"_qs, u"C项最稳妥，故选C。"_qs),
+                            q(3109007, "multi",
+                              {u"观察后视镜"_qs, u"加速超越"_qs, u"开启转向灯"_qs}, u"AC"_qs,
+                              u"答案：A、C。"_qs)};
+        writeFile(add.filePath(u"questions/310.json"_qs),
+                  QJsonDocument(QJsonObject{{u"questions"_qs, qs}}).toJson());
+
+        const BankCompileResult result =
+            compile(base.path(), out.filePath(u"Wendrilbase.mdb"_qs), false, {add.path()});
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+        const QString warnings = result.warnings.join(u'\n');
+        QVERIFY2(!warnings.contains(u"questions/fixture.json"_qs) &&
+                     !warnings.contains(u"points.json"_qs) && !warnings.contains(u"no point"_qs),
+                 qPrintable(warnings));
+        QVERIFY2(warnings.contains(u"310.json: question 3109006: the explanation named an option "
+                                   "by its letter (\"C项\"); it now names the option's text"_qs),
+                 qPrintable(warnings));
+        QVERIFY2(warnings.contains(u"310.json: question 3109001: no topic; 2 (信号) is used, the "
+                                   "usual topic of chapter 310"_qs),
+                 qPrintable(warnings));
+        QVERIFY2(result.summary.contains(
+                     u"4 questions with the options 正确/错误 stored as judgement questions"_qs),
+                 qPrintable(result.summary.join(u'\n')));
+
+        Database db;
+        QVERIFY(db.open(out.filePath(u"Wendrilbase.mdb"_qs)));
+        Query rows;
+        QVERIFY(db.run(rows,
+                       u"SELECT SubID, SubFormatID, SubAnswer, SubAnalyse, SubTypeID, "
+                       "AAnswer IS NULL, CAnswer IS NULL, DAnswer IS NULL FROM Sub "
+                       "WHERE ChapterID = 310 ORDER BY SubID"_qs,
+                       {}, true));
+        const struct
+        {
+            int form;
+            QString answer, explain;
+            int nullSlots; // 100 A, 10 C, 1 D
+        } expected[] = {
+            {1, u"对"_qs, {}, 111},
+            {1, u"错"_qs, {}, 111},
+            {1, u"错"_qs, {}, 111},
+            {1, u"错"_qs, {}, 111},
+            {2, u"B"_qs, u"弯道视线差，故选“减速慢行”。"_qs, 11},
+            {2, u"C"_qs, u"选项“停车让行”最稳妥，故选“停车让行”。"_qs, 1},
+            {3, u"AC"_qs, u"答案：“观察后视镜”、“开启转向灯”。"_qs, 1},
+        };
+        for (const auto &e : expected) {
+            QVERIFY(!rows.eof());
+            QCOMPARE(rows.asInt(u"SubFormatID"_qs), e.form);
+            QCOMPARE(Codec::CodeToStr(rows.asText(u"SubAnswer"_qs)), e.answer);
+            if (!e.explain.isEmpty())
+                QCOMPARE(Codec::CodeToStr(rows.asText(u"SubAnalyse"_qs)), e.explain);
+            QCOMPARE(rows.asInt(u"SubTypeID"_qs), 2);
+            QCOMPARE(rows.value(5).toInt() * 100 + rows.value(6).toInt() * 10 +
+                         rows.value(7).toInt(),
+                     e.nullSlots);
+            rows.next();
+        }
     }
 
     void importErrors_data()

@@ -50,6 +50,7 @@ struct Question
     QStringList options;
     QList<int> distinctFrom;
     bool surplus = false;
+    bool imported = false; // from an --add folder
 };
 
 struct QuotaRow
@@ -77,7 +78,52 @@ struct Entry
     QString file;
     int index = 0;
     QJsonObject json;
+    bool imported = false;
 };
+
+// Where an explanation names options by their letters: "故选A", "答案：B、D" (group "after"),
+// "C项", "A、B选项" (group "before").
+const QRegularExpression &optionLetters()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(?:选|答案|选项)\\s*[:：为是]?\\s*(?<after>[A-DＡ-Ｄ](?:[、,，和与及]?[A-DＡ-Ｄ])*)"
+        "(?![A-Za-z0-9])|(?<![A-Za-z0-9])(?<before>[A-D](?:[、,，和与及][A-D])*)\\s*(?:项|选项)"));
+    return re;
+}
+
+// The first place an explanation names an option by its letter; empty when none does.
+QString optionLetterIn(const QString &explain)
+{
+    return optionLetters().match(explain).captured();
+}
+
+// Rewrites every option letter of the explanation to the option's text in quotes ("故选C" to
+// "故选“……”", "C项" to "选项“……”"). False, and nothing changed, when a letter names no option.
+bool nameOptionsByText(Question &q)
+{
+    QString out;
+    qsizetype from = 0;
+    auto it = optionLetters().globalMatch(q.explain);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const bool after = m.capturedStart(u"after") >= 0;
+        const QString letters = m.captured(after ? u"after" : u"before");
+        QStringList texts;
+        for (const QChar c : letters) {
+            const int k = c.unicode() >= u'Ａ' ? c.unicode() - u'Ａ' : c.unicode() - u'A';
+            if (k < 0 || k > 3) continue; // a separator
+            if (k >= q.options.size()) return false;
+            texts.append(u'“' + q.options.at(k) + u'”');
+        }
+        const QString named = texts.join(u'、');
+        out += q.explain.mid(from, m.capturedStart() - from);
+        out += after ? m.captured().left(m.capturedStart(u"after") - m.capturedStart()) + named
+                     : QStringLiteral("选项") + named;
+        from = m.capturedEnd();
+    }
+    q.explain = out + q.explain.mid(from);
+    return true;
+}
 
 // The set of character pairs of a question's stem and options, for near-duplicate search.
 QList<quint32> bigrams(const Question &q)
@@ -311,7 +357,7 @@ private:
         }
     }
 
-    QList<Entry> readEntries(const QString &folder, const QString &label)
+    QList<Entry> readEntries(const QString &folder, const QString &label, bool imported)
     {
         QList<Entry> entries;
         const QDir questions(QDir(folder).filePath(QStringLiteral("questions")));
@@ -322,7 +368,7 @@ private:
             if (!o) continue;
             int index = 0;
             for (const auto &v : o->value(QStringLiteral("questions")).toArray())
-                entries.append({name, ++index, v.toObject()});
+                entries.append({name, ++index, v.toObject(), imported});
         }
         return entries;
     }
@@ -335,24 +381,52 @@ private:
         for (const QString &dir : m_opt.addDirs) {
             const QString label = QDir::cleanPath(dir) + u'/';
             if (!QFileInfo(dir).isDir()) {
-                fail(dir, {}, QStringLiteral("is not a folder"));
+                fail(dir, {},
+                     QStringLiteral("is not a folder; name the folder that holds questions/ and "
+                                    "pictures/"));
                 continue;
             }
             for (const QFileInfo &fi :
                  QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
                 if (!fi.isDir() || (fi.fileName() != u"questions" && fi.fileName() != u"pictures"))
                     fail(label + fi.fileName(), {},
-                         QStringLiteral("an added folder may hold only questions/ and pictures/"));
-            const QList<Entry> entries = readEntries(dir, label);
+                         QStringLiteral("an added folder may hold only questions/ and pictures/; "
+                                        "move it out of the folder"));
+            const QList<Entry> entries = readEntries(dir, label, true);
             for (const Entry &e : entries)
                 replaced.insert(e.json.value(QStringLiteral("chapter")).toInt());
             added += entries;
         }
-        for (const Entry &e : readEntries(m_opt.sourceDir, {}))
+        const QList<Entry> base = readEntries(m_opt.sourceDir, {}, false);
+        learnUsualTopics(base + added);
+        for (const Entry &e : base) {
             if (!replaced.contains(e.json.value(QStringLiteral("chapter")).toInt()))
                 loadQuestion(e);
+            else
+                m_replacedIds.insert(e.json.value(QStringLiteral("id")).toInt());
+        }
         for (const Entry &e : std::as_const(added))
             loadQuestion(e);
+    }
+
+    // The topic most questions of each chapter carry (the lowest id on a tie), counted over the
+    // base bank, replaced chapters included, and the added folders: the topic of a question
+    // that gives none.
+    void learnUsualTopics(const QList<Entry> &entries)
+    {
+        const int topics = int(m_lookups.value(QStringLiteral("SubType")).size());
+        QHash<int, QMap<int, int>> counts; // chapter -> topic -> questions
+        for (const Entry &e : entries) {
+            const int topic = e.json.value(QStringLiteral("topic")).toInt();
+            if (topic >= 1 && topic <= topics)
+                ++counts[e.json.value(QStringLiteral("chapter")).toInt()][topic];
+        }
+        for (auto c = counts.begin(); c != counts.end(); ++c) {
+            int best = 0, most = 0;
+            for (auto t = c.value().begin(); t != c.value().end(); ++t)
+                if (t.value() > most) best = t.key(), most = t.value();
+            m_usualTopic.insert(c.key(), best);
+        }
     }
 
     // Answer forms of other banks: "A,B,D", "a b d", 正确/错误 for judgement questions.
@@ -365,22 +439,23 @@ private:
         return answer.toUpper();
     }
 
-    // A choice question with exactly the options 正确 and 错误 (or 对 and 错) is a judgement
-    // question.
-    static void judgeFromTwoOptions(Question &q)
+    // A question whose two options are 正确 and 错误 (or 对 and 错, √ and ×, in either order) is
+    // a judgement question, whatever its form says; a letter answer names one of the two.
+    // True when the question was converted.
+    static bool judgeFromTwoOptions(Question &q)
     {
-        if (q.form == 1 || q.options.size() != 2) return;
+        if (q.options.size() != 2) return false;
         const QString a = normalAnswer(q.options.at(0)), b = normalAnswer(q.options.at(1));
-        if (a == u"对" && b == u"错" && (q.answer == u"A" || q.answer == u"B")) {
-            q.answer = q.answer == u"A" ? QStringLiteral("对") : QStringLiteral("错");
-        } else if (a == u"错" && b == u"对" && (q.answer == u"A" || q.answer == u"B")) {
-            q.answer = q.answer == u"A" ? QStringLiteral("错") : QStringLiteral("对");
-        } else if (!((a == u"对" && b == u"错") || (a == u"错" && b == u"对")) ||
-                   (q.answer != u"对" && q.answer != u"错")) {
-            return;
-        }
+        const bool trueFirst = a == u"对" && b == u"错";
+        if (!trueFirst && !(a == u"错" && b == u"对")) return false;
+        if (q.answer == u"A" || q.answer == u"B")
+            q.answer =
+                (q.answer == u"A") == trueFirst ? QStringLiteral("对") : QStringLiteral("错");
+        else if (q.answer != u"对" && q.answer != u"错")
+            return false;
         q.form = 1;
         q.options.clear();
+        return true;
     }
 
     // A picture a question names: "name.ext" is a file of pictures/, a plain name a drawing.
@@ -397,12 +472,16 @@ private:
         if (given.isEmpty()) return true;
         if (!given.contains(u'.')) {
             if (!drawingName.match(given).hasMatch()) {
-                bad(QStringLiteral("picture name \"%1\" may hold only letters, digits and _")
+                bad(QStringLiteral(
+                        "picture name \"%1\" may hold only letters, digits and _; rename the "
+                        "drawing, or give a file of pictures/ with its extension")
                         .arg(given));
                 return false;
             }
             if (givenType.isEmpty()) {
-                bad(QStringLiteral("picture without picType"));
+                bad(QStringLiteral(
+                    "picture without picType; add \"picType\": \"jpg\" (\"swf\" for an "
+                    "animation), or give a file of pictures/ with its extension"));
                 return false;
             }
             // Drawings are <name>.svg, animations ("swf") <name>.anim.svg, in any art folder.
@@ -415,7 +494,10 @@ private:
                         return QFileInfo::exists(QDir(d).filePath(svg));
                     });
                 if (!found) {
-                    bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(given, svg));
+                    bad(QStringLiteral(
+                            "picture \"%1\" has no drawing %2; draw it in an --art folder or "
+                            "correct the name")
+                            .arg(given, svg));
                     return false;
                 }
             }
@@ -427,22 +509,28 @@ private:
         const QString ext = fi.suffix().toLower();
         if (!fileName.match(given).hasMatch()) {
             bad(QStringLiteral(
-                    "picture file \"%1\": a name of letters, digits, _ and - with its extension")
+                    "picture file \"%1\": a name of letters, digits, _ and - with its extension; "
+                    "rename the file and the question's pic")
                     .arg(given));
             return false;
         }
         if (ext != u"jpg" && ext != u"jpeg" && ext != u"png" && ext != u"webp") {
-            bad(QStringLiteral("picture \"%1\" is not JPEG, PNG or WebP").arg(given));
+            bad(QStringLiteral("picture \"%1\" is not JPEG, PNG or WebP; convert it to one of them")
+                    .arg(given));
             return false;
         }
         const QString path = m_pictureFiles.value(given);
         if (path.isEmpty()) {
-            bad(QStringLiteral("picture \"%1\" is not in pictures/").arg(given));
+            bad(QStringLiteral("picture \"%1\" is not in pictures/; put the file there or correct "
+                               "the name (names are case-sensitive)")
+                    .arg(given));
             return false;
         }
         QByteArray data = pictureBytes(path);
         if (data.isEmpty()) {
-            bad(QStringLiteral("picture \"%1\" cannot be read as an image").arg(given));
+            bad(QStringLiteral("picture \"%1\" cannot be read as an image; the file is damaged or "
+                               "not what its extension says: export it again")
+                    .arg(given));
             return false;
         }
         name = fi.completeBaseName();
@@ -461,7 +549,8 @@ private:
         }
         const QString key = name + u'.' + type;
         if (m_pictures.contains(key) && m_pictures.value(key) != data) {
-            bad(QStringLiteral("picture \"%1\" and another picture are both stored as %2")
+            bad(QStringLiteral("picture \"%1\" and another picture are both stored as %2; rename "
+                               "one of them")
                     .arg(given, key));
             return false;
         }
@@ -490,6 +579,7 @@ private:
         const QJsonObject &j = e.json;
         Question q;
         q.file = file;
+        q.imported = e.imported;
         q.id = j.value(QStringLiteral("id")).toInt();
         q.chapter = j.value(QStringLiteral("chapter")).toInt();
         const QString form = j.value(QStringLiteral("form")).toString();
@@ -511,27 +601,31 @@ private:
                                        : QStringLiteral("entry %1").arg(e.index);
         auto bad = [&](const QString &what) { fail(file, entry, what); };
         if (q.id <= 0) {
-            bad(QStringLiteral("needs a positive id"));
+            bad(QStringLiteral("needs a positive id; give it chapter × 10000 + a running number"));
             return;
         }
         if (m_ids.contains(q.id)) {
-            bad(QStringLiteral("duplicate SubID (also in %1)").arg(m_ids.value(q.id)));
+            bad(QStringLiteral("duplicate SubID (also in %1); give one of them another id")
+                    .arg(m_ids.value(q.id)));
             return;
         }
         m_ids.insert(q.id, file);
         if (!m_chapters.contains(q.chapter)) {
-            bad(QStringLiteral("unknown chapter %1").arg(q.chapter));
+            bad(QStringLiteral("unknown chapter %1; use one of chapters.json (%2)")
+                    .arg(q.chapter)
+                    .arg(chapterIds()));
             return;
         }
         if (q.form == 0) {
-            bad(QStringLiteral("form must be judge, single or multi"));
+            bad(QStringLiteral("form \"%1\" is unknown; write \"judge\", \"single\" or \"multi\"")
+                    .arg(form));
             return;
         }
         if (q.stem.isEmpty()) {
-            bad(QStringLiteral("needs a stem"));
+            bad(QStringLiteral("has no stem; write the question's text in \"stem\""));
             return;
         }
-        judgeFromTwoOptions(q);
+        if (judgeFromTwoOptions(q)) ++m_judgedFromOptions;
         if (!checkAnswer(q, bad)) return;
         bool ok = true;
         if (q.explain.isEmpty()) {
@@ -545,31 +639,53 @@ private:
                     QStringLiteral("no difficulty; %1 is used").arg(DefaultDifficulty));
             q.difficulty = std::min(DefaultDifficulty, difficulties);
         } else if (q.difficulty < 1 || q.difficulty > difficulties) {
-            bad(QStringLiteral("difficulty %1 is not in SubHardEasy").arg(q.difficulty)),
+            bad(QStringLiteral("difficulty %1 is not in SubHardEasy; use 1 to %2 or leave it out")
+                    .arg(q.difficulty)
+                    .arg(difficulties)),
                 ok = false;
         }
+        const QStringList topics = m_lookups.value(QStringLiteral("SubType"));
         if (!j.contains(QStringLiteral("topic"))) {
-            warn(file, entry, QStringLiteral("no topic; %1 is used").arg(DefaultTopic));
-            q.topic = DefaultTopic;
-        } else if (q.topic < 1 || q.topic > m_lookups.value(QStringLiteral("SubType")).size()) {
-            bad(QStringLiteral("topic %1 is not in SubType").arg(q.topic)), ok = false;
+            q.topic = m_usualTopic.value(q.chapter, DefaultTopic);
+            warn(file, entry,
+                 QStringLiteral("no topic; %1 (%2) is used, %3")
+                     .arg(q.topic)
+                     .arg(topics.value(q.topic - 1),
+                          m_usualTopic.contains(q.chapter)
+                              ? QStringLiteral("the usual topic of chapter %1").arg(q.chapter)
+                              : QStringLiteral("as no question of chapter %1 gives one")
+                                    .arg(q.chapter)));
+        } else if (q.topic < 1 || q.topic > topics.size()) {
+            bad(QStringLiteral("topic %1 is not in SubType; use 1 to %2 or leave it out to take "
+                               "the chapter's usual topic")
+                    .arg(q.topic)
+                    .arg(topics.size())),
+                ok = false;
         }
         if (!m_points.isEmpty()) {
-            if (q.point.isEmpty())
-                finding(file, entry, QStringLiteral("no point; counted as none"));
-            else if (!m_points.contains(q.point))
-                bad(QStringLiteral("point \"%1\" is not in points.json").arg(q.point)), ok = false;
+            // An imported bank has no points of ours; its questions count as none.
+            if (q.point.isEmpty()) {
+                if (!q.imported) finding(file, entry, QStringLiteral("no point; counted as none"));
+            } else if (!m_points.contains(q.point)) {
+                bad(QStringLiteral(
+                        "point \"%1\" is not in points.json; use one of its keys or leave "
+                        "it out")
+                        .arg(q.point)),
+                    ok = false;
+            }
         }
-        static const QRegularExpression letters(
-            QStringLiteral("(?:选|答案|选项)\\s*[:：为是]?\\s*[A-DＡ-Ｄ](?![A-Za-z0-9])|"
-                           "(?<![A-Za-z0-9])[A-D](?:[、,，和与及][A-D])*\\s*(?:项|选项)"));
-        const QRegularExpressionMatch letter = letters.match(q.explain);
-        if (letter.hasMatch())
-            finding(
-                file, entry,
-                QStringLiteral(
-                    "the explanation names an option by its letter (\"%1\"); exams shuffle options")
-                    .arg(letter.captured()));
+        if (const QString named = optionLetterIn(q.explain); !named.isEmpty()) {
+            if (q.imported && nameOptionsByText(q))
+                warn(file, entry,
+                     QStringLiteral("the explanation named an option by its letter (\"%1\"); it "
+                                    "now names the option's text: \"%2\"")
+                         .arg(named, q.explain));
+            else
+                finding(file, entry,
+                        QStringLiteral("the explanation names an option by its letter (\"%1\"); "
+                                       "exams shuffle options: name the option's text")
+                            .arg(named));
+        }
         ok = takePicture(j.value(QStringLiteral("pic")).toString(),
                          j.value(QStringLiteral("picType")).toString(), false, q.pic, q.picType,
                          bad) &&
@@ -580,7 +696,10 @@ private:
              ok;
         for (const QString &t : QStringList{q.stem, q.explain} + q.options)
             if (!Codec::fitsGbk(t)) {
-                bad(QStringLiteral("text with characters outside GBK: %1").arg(t.left(20))),
+                bad(QStringLiteral(
+                        "text with characters outside GBK: %1; replace them (the trainer "
+                        "stores GBK text)")
+                        .arg(t.left(20))),
                     ok = false;
                 break;
             }
@@ -591,44 +710,72 @@ private:
     {
         if (q.form == 1) {
             if (!q.options.isEmpty()) {
-                bad(QStringLiteral("a judgement question has no options"));
+                bad(QStringLiteral("a judgement question carries the options \"%1\"; a judgement "
+                                   "question's only options may be 正确/错误 (对/错, √/×): drop "
+                                   "the options, or make it \"single\" or \"multi\"")
+                        .arg(q.options.join(QStringLiteral("\", \""))));
                 return false;
             }
             if (q.answer != u"对" && q.answer != u"错") {
-                bad(QStringLiteral("judgement answer must be 对 or 错, not \"%1\"").arg(q.answer));
+                bad(QStringLiteral("judgement answer must be 对 or 错, not \"%1\"; write 对 or 错 "
+                                   "(正确/错误 and √/× also do)")
+                        .arg(q.answer));
                 return false;
             }
             return true;
         }
+        const QString form = QString::fromLatin1(FormNames[q.form - 1]);
         if (q.options.size() < 2 || q.options.size() > 4) {
-            bad(QStringLiteral("a choice question needs 2 to 4 options"));
+            bad(QStringLiteral("a %1 question needs 2 to 4 options, not %2; give it 2 to 4, or "
+                               "make it a judgement question")
+                    .arg(form)
+                    .arg(q.options.size()));
             return false;
         }
-        for (const QString &o : q.options)
-            if (o.isEmpty()) {
-                bad(QStringLiteral("empty option"));
+        for (int i = 0; i < q.options.size(); ++i)
+            if (q.options.at(i).isEmpty()) {
+                bad(QStringLiteral("empty option %1; write its text, or remove it (the options "
+                                   "after it move up, and the answer letters with them)")
+                        .arg(QChar(char16_t(u'A' + i))));
                 return false;
             }
         if (q.answer.isEmpty() || (q.form == 2 && q.answer.size() != 1) ||
             (q.form == 3 && q.answer.size() < 2)) {
-            bad(QStringLiteral("answer \"%1\" does not fit a %2 question")
-                    .arg(q.answer, QString::fromLatin1(FormNames[q.form - 1])));
+            bad(QStringLiteral("answer \"%1\" does not fit a %2 question; %3")
+                    .arg(q.answer, form,
+                         q.form == 2 ? QStringLiteral("give one letter, or make it \"multi\"")
+                                     : QStringLiteral("give two or more letters, or make it "
+                                                      "\"single\"")));
             return false;
         }
         QChar previous;
         for (const QChar c : q.answer) {
             const int k = c.unicode() - 'A';
             if (k < 0 || k >= q.options.size()) {
-                bad(QStringLiteral("answer \"%1\" is not among the options").arg(q.answer));
+                bad(QStringLiteral("answer \"%1\" is not among the options; use the letters A to "
+                                   "%2 of its %3 options")
+                        .arg(q.answer)
+                        .arg(QChar(char16_t(u'A' + q.options.size() - 1)))
+                        .arg(q.options.size()));
                 return false;
             }
             if (!previous.isNull() && c <= previous) {
-                bad(QStringLiteral("answer letters \"%1\" must be in A-D order").arg(q.answer));
+                bad(QStringLiteral("answer letters \"%1\" must be in A-D order, each once; "
+                                   "write them as \"ABD\"")
+                        .arg(q.answer));
                 return false;
             }
             previous = c;
         }
         return true;
+    }
+
+    QString chapterIds() const
+    {
+        QStringList ids;
+        for (int id : m_chapters.keys())
+            ids.append(QString::number(id));
+        return ids.join(QStringLiteral(", "));
     }
 
     // The same stem, the same options (in any order) and the same picture.
@@ -642,7 +789,8 @@ private:
                 q.stem + u'\x1f' + options.join(u'\x1f') + u'\x1f' + q.pic + u'.' + q.picType;
             if (seen.contains(key))
                 fail(q.file, QStringLiteral("question %1").arg(q.id),
-                     QStringLiteral("same stem, options and picture as question %1")
+                     QStringLiteral(
+                         "same stem, options and picture as question %1; drop one of them")
                          .arg(seen.value(key)));
             else
                 seen.insert(key, q.id);
@@ -705,13 +853,17 @@ private:
                      QStringLiteral("chapter %1 %2")
                          .arg(chapter)
                          .arg(QString::fromLatin1(FormNames[form - 1])),
-                     QStringLiteral("stock %1 is below the %2 that %3 paper(s) draw")
+                     QStringLiteral(
+                         "stock %1 is below the %2 that %3 paper(s) draw; add questions of "
+                         "this form to the chapter or lower its quota")
                          .arg(stock(chapter, form))
                          .arg(needed)
                          .arg(m_minPapers));
         }
     }
 
+    // Coverage is the shipped bank's standard: with an added folder the figures are only
+    // reported.
     void checkCoverage()
     {
         if (m_points.isEmpty()) return;
@@ -723,7 +875,7 @@ private:
         for (const QString &key : std::as_const(m_pointOrder)) {
             const Point &p = m_points[key];
             const int n = p.pictured ? m_pointPictured.value(key) : m_pointCount.value(key);
-            if (n < p.min)
+            if (n < p.min && m_opt.addDirs.isEmpty())
                 finding(file, QStringLiteral("point \"%1\"").arg(key),
                         QStringLiteral("%1 %2questions, below the minimum %3")
                             .arg(n)
@@ -740,7 +892,7 @@ private:
             const QString entry = QStringLiteral("chapters %1").arg(ids.join(QStringLiteral(", ")));
             m_figures.append(
                 QStringLiteral("%1: %2 questions (minimum %3)").arg(entry).arg(n).arg(t.min));
-            if (n < t.min)
+            if (n < t.min && m_opt.addDirs.isEmpty())
                 finding(file, entry,
                         QStringLiteral("%1 questions, below the minimum %2").arg(n).arg(t.min));
         }
@@ -855,6 +1007,8 @@ private:
             byId.insert(m_questions.at(i).id, i);
         for (const Question &q : std::as_const(m_questions))
             for (int other : q.distinctFrom) {
+                // The import took that question away: nothing for anyone to change here.
+                if (!q.imported && m_replacedIds.contains(other) && !byId.contains(other)) continue;
                 if (!byId.contains(other))
                     warn(q.file, QStringLiteral("question %1").arg(q.id),
                          QStringLiteral("distinctFrom names %1, which is not in the bank")
@@ -890,6 +1044,7 @@ private:
                 }
                 const double dice = 2.0 * common / double(a.size() + b.size());
                 if (dice < SimilarityLimit) continue;
+                // Added questions come last, so q is the imported one of a mixed pair.
                 const Question &p = m_questions.at(j), &q = m_questions.at(i);
                 if (distinct.contains({std::min(p.id, q.id), std::max(p.id, q.id)})) continue;
                 // Questions about different pictures ask about different things.
@@ -1077,9 +1232,10 @@ private:
         }
         for (const Question &q : std::as_const(m_questions)) {
             if (!ok) break;
+            // A slot without an option is NULL, never an empty text.
             auto option = [&](int i) {
                 return i < q.options.size() ? QVariant(Codec::StrToCode(q.options.at(i)))
-                                            : QVariant(QString());
+                                            : QVariant();
             };
             ok = exec(db,
                       QStringLiteral(
@@ -1133,6 +1289,11 @@ private:
         if (!m_points.isEmpty() && m_pointCount.value(QString()))
             m_result.summary.append(
                 QStringLiteral("point none: %1").arg(m_pointCount.value(QString())));
+        if (m_judgedFromOptions)
+            m_result.summary.append(
+                QStringLiteral(
+                    "%1 questions with the options 正确/错误 stored as judgement questions")
+                    .arg(m_judgedFromOptions));
         m_result.summary += m_figures;
         m_result.summary.append(
             QStringLiteral("%1 questions, %2 with a picture, %3 stored pictures")
@@ -1158,6 +1319,9 @@ private:
     QMap<QString, QByteArray> m_pictures;      // "name.type" -> stored bytes
     QList<Question> m_questions;
     QHash<int, QString> m_ids;
+    int m_judgedFromOptions = 0;  // questions with the options 正确/错误 stored as judgement
+    QSet<int> m_replacedIds;      // base questions of the chapters an added folder replaced
+    QHash<int, int> m_usualTopic; // chapter -> its usual topic
     QHash<int, int> m_stock;
     QHash<QString, int> m_pointCount, m_pointPictured;
     QStringList m_figures;
