@@ -5,6 +5,7 @@
 #include "core/Query.h"
 #include "core/TdmMain.h"
 #include "media/Packs.h"
+#include "study/StudyTables.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -756,6 +757,70 @@ private Q_SLOTS:
             11);
         QCOMPARE(count(db, u"SELECT JudgeFactCount FROM ExamInfo WHERE ChapterID = 101 LIMIT 1"_qs),
                  2);
+    }
+
+    // An import that takes questions away takes the learner's rows on them too, table by table
+    // in the same transaction, and says what it kept and removed.
+    void updateRemovesTheRowsOfRemovedQuestions()
+    {
+        QTemporaryDir source, out;
+        FixtureBank::Files files = FixtureBank::make();
+        FixtureBank::write(files, source.path());
+        const QString path = out.filePath(u"Wendrilbase.mdb"_qs);
+        QVERIFY(compile(source.path(), path, false).ok);
+        {
+            Database db;
+            QVERIFY(db.open(path));
+            QVERIFY(StudyTables::ensure(db));
+            Query q;
+            // 1010002 and 1010003 go, 1010001 stays.
+            for (const char *sql :
+                 {"INSERT INTO EmpGrade VALUES ('110101200001011234', '张三', '科目一', 1500, 95, "
+                  "'2026-12-01 10:00:00', false)",
+                  "INSERT INTO ExamHistory VALUES (1, 'exam', 95, 1500, '2026-12-01 10:00:00')",
+                  "UPDATE Sub SET WrongMark = true WHERE SubID IN (1010001, 1010002, 1010003)",
+                  "INSERT INTO Favourite VALUES (1010001, '2026-12-01'), (1010002, '2026-12-01')",
+                  "INSERT INTO ReviewSchedule (SubID, DueDay) VALUES (1010001, '2026-12-02'), "
+                  "(1010002, '2026-12-02'), (1010003, '2026-12-02')",
+                  "INSERT INTO AnswerLog (SubID, SubjectID, IsRight, AnsweredAt) VALUES "
+                  "(1010001, 1, true, '2026-12-01'), (1010002, 1, false, '2026-12-01'), "
+                  "(1010002, 1, true, '2026-12-01'), (1010003, 1, true, '2026-12-01')",
+                  "INSERT INTO LastOrderSub VALUES (1010001, '对', 1), (1010003, '错', 1)",
+                  "INSERT INTO FinishedSub VALUES (101, 1010001, 1), (101, 1010002, 1)"})
+                QVERIFY2(db.run(q, QString::fromUtf8(sql), {}, false), sql);
+        }
+        dropQuestion(2)(files);
+        dropQuestion(1)(files);
+        FixtureBank::write(files, source.path());
+        const BankCompileResult result = compile(source.path(), path, false);
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+
+        // Each table's rows: all of them, then those that name a question that is gone (none).
+        const struct
+        {
+            const char *label, *rows;
+            int kept, removed;
+        } tables[] = {{"grades", "(SELECT NULL AS SubID FROM EmpGrade) WHERE", 1, 0},
+                      {"wrong marks", "Sub WHERE WrongMark = true AND", 1, 2},
+                      {"favourites", "Favourite WHERE", 1, 1},
+                      {"review rows", "ReviewSchedule WHERE", 1, 2},
+                      {"logged answers", "AnswerLog WHERE", 1, 3},
+                      {"saved sequential answers", "LastOrderSub WHERE", 1, 1},
+                      {"exam rotation rows", "FinishedSub WHERE", 1, 1}};
+        Database db;
+        QVERIFY(db.open(path));
+        for (const auto &t : tables) {
+            const QString line =
+                QStringLiteral("learner's %1: %2 kept, %3 removed with their questions")
+                    .arg(QLatin1String(t.label))
+                    .arg(t.kept)
+                    .arg(t.removed);
+            QVERIFY2(result.summary.contains(line), qPrintable(result.summary.join(u'\n')));
+            const QString rows = u"SELECT count(*) FROM "_qs + QLatin1String(t.rows);
+            QCOMPARE(count(db, rows + u" 1 = 1"_qs), t.kept);
+            QCOMPARE(count(db, rows + u" SubID NOT IN (SELECT SubID FROM Sub)"_qs), 0);
+        }
+        QCOMPARE(count(db, u"SELECT count(*) FROM ExamHistory"_qs), 1);
     }
 
     void aFileThatIsNoBankIsLeftAlone()

@@ -1163,17 +1163,9 @@ private:
                      "FROM FinishedSub f WHERE NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = "
                      "f.SubID AND s.ChapterID = f.ChapterID AND s.SubFormatID = f.SubFormatID) "
                      "GROUP BY ChapterID, SubFormatID")) &&
-            exec(
-                db,
-                QStringLiteral(
-                    "DELETE FROM FinishedSub WHERE NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = "
-                    "FinishedSub.SubID AND s.ChapterID = FinishedSub.ChapterID AND "
-                    "s.SubFormatID = FinishedSub.SubFormatID)")) &&
             exec(db, QStringLiteral("UPDATE ExamInfo SET %1, %2, %3")
                          .arg(rotation("Judge", 1), rotation("One", 2), rotation("More", 3))) &&
-            exec(db, QStringLiteral(
-                         "DELETE FROM LastOrderSub WHERE SubID NOT IN (SELECT SubID FROM Sub)")) &&
-            exec(db, QStringLiteral("DROP TABLE temp.KeptMark")) &&
+            keepLearnersRows(db) && exec(db, QStringLiteral("DROP TABLE temp.KeptMark")) &&
             exec(db, QStringLiteral("DROP TABLE temp.KeptRotation")) &&
             exec(db, QStringLiteral("DROP TABLE temp.Dropped"));
         if (!ok || !db.transaction("COMMIT")) {
@@ -1182,6 +1174,65 @@ private:
                      QStringLiteral("cannot be written: %1").arg(db.lastError()));
             db.transaction("ROLLBACK");
         }
+    }
+
+    // The learner's rows that name a question: those of questions that are gone are deleted
+    // (in the caller's transaction), and every table's kept and removed rows are reported.
+    // Tables the trainer has not created yet are skipped.
+    bool keepLearnersRows(Database &db)
+    {
+        const QString gone = QStringLiteral("SubID NOT IN (SELECT SubID FROM Sub)");
+        const struct
+        {
+            const char *label, *table;
+            QString gone; // empty: the rows name no question
+        } tables[] = {
+            {"grades", "EmpGrade", {}},
+            {"wrong marks", "temp.KeptMark", gone},
+            {"favourites", "Favourite", gone},
+            {"review rows", "ReviewSchedule", gone},
+            {"logged answers", "AnswerLog", gone},
+            {"saved sequential answers", "LastOrderSub", gone},
+            // Used questions that are gone, or moved to another chapter or form, leave the
+            // rotation.
+            {"exam rotation rows", "FinishedSub",
+             QStringLiteral("NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = FinishedSub.SubID AND "
+                            "s.ChapterID = FinishedSub.ChapterID AND s.SubFormatID = "
+                            "FinishedSub.SubFormatID)")},
+        };
+        for (const auto &t : tables) {
+            const QString table = QLatin1String(t.table);
+            if (!table.startsWith(u"temp.") &&
+                number(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                          "'table' AND name = '%1'")
+                               .arg(table)) != 1)
+                continue;
+            const int all = number(db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            const int removed =
+                t.gone.isEmpty()
+                    ? 0
+                    : number(db,
+                             QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, t.gone));
+            if (all < 0 || removed < 0 ||
+                (removed > 0 &&
+                 !exec(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, t.gone))))
+                return false;
+            m_learnerRows.append(
+                QStringLiteral("learner's %1: %2 kept, %3 removed with their questions")
+                    .arg(QLatin1String(t.label))
+                    .arg(all - removed)
+                    .arg(removed));
+        }
+        return true;
+    }
+
+    // The first value of a query's first row; -1 after an error.
+    int number(Database &db, const QString &sql)
+    {
+        Query q;
+        if (db.run(q, sql, {}, true)) return q.value(0).toInt();
+        fail(m_opt.outFile, {}, QStringLiteral("database error: %1").arg(q.lastError()));
+        return -1;
     }
 
     // The kept used count of one form, less the used questions that left the rotation.
@@ -1295,6 +1346,7 @@ private:
                     "%1 questions with the options 正确/错误 stored as judgement questions")
                     .arg(m_judgedFromOptions));
         m_result.summary += m_figures;
+        if (m_result.ok) m_result.summary += m_learnerRows;
         m_result.summary.append(
             QStringLiteral("%1 questions, %2 with a picture, %3 stored pictures")
                 .arg(m_questions.size())
@@ -1325,6 +1377,7 @@ private:
     QHash<int, int> m_stock;
     QHash<QString, int> m_pointCount, m_pointPictured;
     QStringList m_figures;
+    QStringList m_learnerRows; // what an update kept and removed of the learner's tables
     MaterialCatalogue m_catalogue;
 };
 
