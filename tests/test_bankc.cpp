@@ -349,6 +349,52 @@ private Q_SLOTS:
             options[key] = QString(options[key].toString() + u"并注意观察"_qs);
             q[u"options"_qs] = options;
         }) << u"questions: 科目四: the key is the uniquely longest option in 100.0% of single-choice questions"_qs;
+        QTest::newRow("a chapter's longest keys in a fair subject")
+            << eachQuestion([](QJsonObject &q, int) {
+                   // 310 holds 2 of the 5 single-choice questions of 科目四.
+                   if (q[u"id"_qs].toInt() != 3100003) return;
+                   QJsonArray options = q[u"options"_qs].toArray();
+                   const int key = q[u"answer"_qs].toString().at(0).unicode() - 'A';
+                   options[key] = QString(options[key].toString() + u"并注意观察"_qs);
+                   q[u"options"_qs] = options;
+               })
+            << u"questions: chapter 310: the key is the uniquely longest option in 50.0% of "
+               "single-choice questions (at most 30.0%)"_qs;
+        QTest::newRow("judgement keys 75% true") << Change([](FixtureBank::Files &f) {
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            for (int n = 0; n < 10; ++n) {
+                QJsonObject q = FixtureBank::question(3100100 + n, 310, u"judge"_qs,
+                                                      n < 8 ? u"对"_qs : u"错"_qs);
+                q[u"stem"_qs] = QString(words(3100100 + n, 14) + u"。"_qs);
+                q[u"point"_qs] = u"rules"_qs;
+                qs.append(q);
+            }
+            f.questions[u"questions"_qs] = qs;
+        }) << u"questions: 科目四: 9 of 12 judgement keys are 对 (75.0%; between 40.0% and 60.0%)"_qs;
+        QTest::newRow("absolute words only in wrong options")
+            << eachQuestion([](QJsonObject &q, int) {
+                   if (q[u"form"_qs] == u"judge"_qs || q[u"chapter"_qs].toInt() < 300) return;
+                   QJsonArray options = q[u"options"_qs].toArray();
+                   for (int k = 0; k < options.size(); ++k)
+                       if (!q[u"answer"_qs].toString().contains(QChar(char16_t(u'A' + k))))
+                           options[k] = QString(u"一定"_qs + options[k].toString());
+                   q[u"options"_qs] = options;
+               })
+            << u"questions: 科目四: absolute words (一定, 必须, 只要, 完全…) stand in 100.0% of "
+               "wrong options and 0.0% of keyed ones"_qs;
+        QTest::newRow("absolute words only in false statements")
+            << eachQuestion([](QJsonObject &q, int) {
+                   if (q[u"answer"_qs] == u"错"_qs)
+                       q[u"stem"_qs] = QString(u"必须"_qs + q[u"stem"_qs].toString());
+               })
+            << u"questions: 科目一: absolute words stand in 100.0% of the false judgement "
+               "statements and 0.0% of the true ones"_qs;
+        QTest::newRow("keys all on A")
+            << eachQuestion([](QJsonObject &q, int) {
+                   if (q[u"form"_qs] == u"single"_qs) q[u"answer"_qs] = u"A"_qs;
+               })
+            << u"questions: 地区: single-choice keys fall on A/B/C/D 6/0/0/0 times (chi-square "
+               "18.00, p 0.000 < 0.05)"_qs;
         QTest::newRow("multi keys all of three letters") << eachQuestion([](QJsonObject &q, int) {
             if (q[u"form"_qs] == u"multi"_qs) q[u"answer"_qs] = u"ABD"_qs;
         }) << u"questions: multiple choice: 3 of 3 keys have 3 letters (at most half)"_qs;
@@ -401,6 +447,32 @@ private Q_SLOTS:
         }
     }
 
+    // A fairness finding the shipped bank lists as pending its rewrite is a warning; a listed
+    // one that passes is a finding, so the list only shrinks.
+    void pendingFairnessFindingsAreWarnings()
+    {
+        QTemporaryDir source, out;
+        FixtureBank::Files files = FixtureBank::make();
+        fairThen(eachQuestion([](QJsonObject &q, int) {
+            if (q[u"form"_qs] == u"single"_qs && q[u"chapter"_qs].toInt() == 203)
+                q[u"answer"_qs] = u"A"_qs;
+        }))(files);
+        FixtureBank::write(files, source.path());
+        writeFile(source.filePath(u"fairness.json"_qs),
+                  R"({"pending": [{"scope": "地区", "rule": "key positions"},
+                                  {"scope": "科目四", "rule": "judgement balance"}]})");
+        const BankCompileResult result =
+            compile(source.path(), out.filePath(u"Wendrilbase.mdb"_qs), true);
+        QCOMPARE(result.errors,
+                 QStringList{u"fairness.json: 科目四: \"judgement balance\" is listed as pending "
+                             "but passes: remove it from the list"_qs});
+        QVERIFY2(result.warnings.join(u'\n').contains(
+                     u"questions: 地区: single-choice keys fall on A/B/C/D 6/0/0/0 times "
+                     "(chi-square 18.00, p 0.000 < 0.05); move keys to the letters they fall on "
+                     "least (pending a rewrite: fairness.json)"_qs),
+                 qPrintable(result.warnings.join(u'\n')));
+    }
+
     // The figures every build prints: per chapter and form, per point, the fairness shares.
     void summaryCountsPointsAndFairness()
     {
@@ -416,6 +488,10 @@ private Q_SLOTS:
               u"point signs (标志): 19, minimum 10"_qs,
               u"chapters 101, 103: 16 questions (minimum 16)"_qs,
               u"multiple-choice keys of 2, 3, 4 letters: 1, 1, 1 of 3"_qs,
+              u"chapter 203: longest key 0 of 6 single (0.0%), longest-option strategy 25.0%; "
+              "absolute words in 0.0% of wrong and 0.0% of keyed options, in 0.0% of false and "
+              "0.0% of true statements; judgement 2 of 4 对 (50.0%); keys A/B/C/D 2/2/1/1 "
+              "(chi-square 0.67, p 0.881)"_qs,
               u"near-duplicate pairs: 0"_qs})
             QVERIFY2(result.summary.contains(line), qPrintable(result.summary.join(u'\n')));
     }

@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,6 +34,16 @@ const char *const FormNames[Forms] = {"judge", "single", "multi"};
 constexpr int MaxSimilarPairs = 1000;
 constexpr double SimilarityLimit = 0.75;
 constexpr double LongestKeyLimit = 0.30;
+// Fairness per subject: absolute words at most this much likelier in wrong options (or false
+// statements) than in keyed ones; the share of 对 among judgement keys; the p-value of the
+// key positions' chi-square.
+constexpr double AbsoluteWordMargin = 0.05;
+constexpr double JudgeTrueShare[2] = {0.40, 0.60};
+constexpr int JudgeShareFrom = 10; // judgement questions a group needs for that share to count
+constexpr double KeyPositionP = 0.05;
+const char16_t *const AbsoluteWords[] = {u"一定", u"必须", u"只要", u"完全", u"所有",
+                                         u"任何", u"绝对", u"全部", u"总是", u"永远",
+                                         u"一律", u"肯定", u"无论", u"只能", u"随意"};
 const QString DefaultExplanation = QStringLiteral("本题暂无解析。");
 constexpr int DefaultDifficulty = 2;
 constexpr int DefaultTopic = 1;
@@ -150,6 +163,7 @@ public:
         loadAreas();
         loadQuotas();
         loadPoints();
+        loadPending();
         loadPictureFolders();
         loadAllQuestions();
         checkDuplicates();
@@ -184,6 +198,33 @@ private:
             fail(file, entry, what);
         else
             warn(file, entry, what);
+    }
+
+    // A fairness rule that fails for a chapter or group: a finding, unless fairness.json lists
+    // it as pending a rewrite (then a warning that says so).
+    void cue(const QString &scope, const QString &entry, const QString &rule, const QString &what)
+    {
+        if (!m_pending.contains({scope, rule})) {
+            finding(QStringLiteral("questions"), entry, what);
+            return;
+        }
+        m_pendingFailed.insert({scope, rule});
+        warn(QStringLiteral("questions"), entry,
+             what + QStringLiteral(" (pending a rewrite: fairness.json)"));
+    }
+
+    // The fairness findings the shipped bank still has, each waiting for its rewrite.
+    void loadPending()
+    {
+        const QString file = QStringLiteral("fairness.json");
+        if (!m_dir.exists(file)) return;
+        const auto o = readJson(file);
+        if (!o) return;
+        for (const auto &v : o->value(QStringLiteral("pending")).toArray()) {
+            const QJsonObject p = v.toObject();
+            m_pending.insert({p.value(QStringLiteral("scope")).toString(),
+                              p.value(QStringLiteral("rule")).toString()});
+        }
     }
 
     std::optional<QJsonObject> readJsonFile(const QString &path, const QString &name)
@@ -909,49 +950,215 @@ private:
         return QStringLiteral("其他");
     }
 
-    static bool keyIsUniquelyLongest(const Question &q)
+    // Figures a learner who knows nothing could follow, for one chapter or a group of them.
+    struct Cues
     {
-        const int key = q.answer.at(0).unicode() - 'A';
-        const qsizetype length = q.options.at(key).size();
-        for (int i = 0; i < q.options.size(); ++i)
-            if (i != key && q.options.at(i).size() >= length) return false;
-        return true;
+        int singles = 0, longestKey = 0;
+        double longestScore = 0; // right answers of "pick the longest option" (ties shared)
+        int wrongOptions = 0, wrongAbsolute = 0, keyedOptions = 0, keyedAbsolute = 0;
+        int judges = 0, judgesTrue = 0, falseAbsolute = 0, trueAbsolute = 0;
+        std::array<int, 4> keys{}; // single-choice keys of four-option questions, A to D
+
+        void add(const Question &q)
+        {
+            if (q.form == 1) {
+                const bool right = q.answer == u"对";
+                ++judges;
+                judgesTrue += right;
+                (right ? trueAbsolute : falseAbsolute) += hasAbsoluteWord(q.stem);
+                return;
+            }
+            for (int i = 0; i < q.options.size(); ++i) {
+                const bool keyed = q.answer.contains(QChar(char16_t(u'A' + i)));
+                (keyed ? keyedOptions : wrongOptions) += 1;
+                (keyed ? keyedAbsolute : wrongAbsolute) += hasAbsoluteWord(q.options.at(i));
+            }
+            if (q.form != 2) return;
+            const int key = q.answer.at(0).unicode() - 'A';
+            ++singles;
+            if (q.options.size() == 4) ++keys[key];
+            qsizetype longest = 0;
+            int tied = 0;
+            for (const QString &o : q.options)
+                longest = std::max(longest, o.size());
+            for (const QString &o : q.options)
+                tied += o.size() == longest;
+            if (q.options.at(key).size() == longest) {
+                longestScore += 1.0 / tied;
+                longestKey += tied == 1;
+            }
+        }
+        void add(const Cues &c)
+        {
+            singles += c.singles, longestKey += c.longestKey, longestScore += c.longestScore;
+            wrongOptions += c.wrongOptions, wrongAbsolute += c.wrongAbsolute;
+            keyedOptions += c.keyedOptions, keyedAbsolute += c.keyedAbsolute;
+            judges += c.judges, judgesTrue += c.judgesTrue;
+            falseAbsolute += c.falseAbsolute, trueAbsolute += c.trueAbsolute;
+            for (int i = 0; i < 4; ++i)
+                keys[i] += c.keys[i];
+        }
+        static double rate(int n, int of) { return of ? double(n) / of : 0; }
+        // How far absolute words are likelier in wrong options than in keyed ones, and in false
+        // statements than in true ones.
+        double optionGap() const
+        {
+            return rate(wrongAbsolute, wrongOptions) - rate(keyedAbsolute, keyedOptions);
+        }
+        double statementGap() const
+        {
+            return rate(falseAbsolute, judges - judgesTrue) - rate(trueAbsolute, judgesTrue);
+        }
+        // Pearson's chi-square of the key positions against equal shares, and its p-value
+        // (three degrees of freedom).
+        double chiSquare() const
+        {
+            const int n = keys[0] + keys[1] + keys[2] + keys[3];
+            double x = 0;
+            for (int k : keys)
+                x += n ? (k - n / 4.0) * (k - n / 4.0) / (n / 4.0) : 0;
+            return x;
+        }
+        double pValue() const
+        {
+            const double h = chiSquare() / 2;
+            return std::erfc(std::sqrt(h)) + 2 * std::sqrt(h / M_PI) * std::exp(-h);
+        }
+        QString describe() const
+        {
+            auto pc = [](double share) -> QString {
+                return QString::number(share * 100, 'f', 1) + u'%';
+            };
+            auto n = [](int v) { return QString::number(v); };
+            return u"longest key "_s + n(longestKey) + u" of "_s + n(singles) + u" single ("_s +
+                   pc(rate(longestKey, singles)) + u"), longest-option strategy "_s +
+                   pc(singles ? longestScore / singles : 0) + u"; absolute words in "_s +
+                   pc(rate(wrongAbsolute, wrongOptions)) + u" of wrong and "_s +
+                   pc(rate(keyedAbsolute, keyedOptions)) + u" of keyed options, in "_s +
+                   pc(rate(falseAbsolute, judges - judgesTrue)) + u" of false and "_s +
+                   pc(rate(trueAbsolute, judgesTrue)) + u" of true statements; judgement "_s +
+                   n(judgesTrue) + u" of "_s + n(judges) + u" 对 ("_s +
+                   pc(rate(judgesTrue, judges)) + u"); keys A/B/C/D "_s + n(keys[0]) + u'/' +
+                   n(keys[1]) + u'/' + n(keys[2]) + u'/' + n(keys[3]) + u" (chi-square "_s +
+                   QString::number(chiSquare(), 'f', 2) + u", p "_s +
+                   QString::number(pValue(), 'f', 3) + u')';
+        }
+    };
+
+    static bool hasAbsoluteWord(const QString &text)
+    {
+        return std::any_of(std::begin(AbsoluteWords), std::end(AbsoluteWords),
+                           [&](const char16_t *w) { return text.contains(QStringView(w)); });
     }
 
     void checkFairness()
     {
         const QString file = QStringLiteral("questions");
-        QMap<QString, std::array<int, 2>>
-            longest; // group -> {single-choice questions, keyed longest}
+        QMap<int, Cues> chapters;
+        QMap<QString, Cues> groups;
+        QMap<QString, QList<int>> importedIn; // group -> its imported chapters
         std::array<int, 5> keyLetters{};
         int multis = 0;
         for (const Question &q : std::as_const(m_questions)) {
-            if (q.form == 2) {
-                auto &g = longest[group(q.chapter)];
-                ++g[0];
-                g[1] += keyIsUniquelyLongest(q) ? 1 : 0;
-            } else if (q.form == 3) {
+            chapters[q.chapter].add(q);
+            if (q.imported && !importedIn[group(q.chapter)].contains(q.chapter))
+                importedIn[group(q.chapter)].append(q.chapter);
+            if (q.form == 3) {
                 ++keyLetters[std::min<qsizetype>(q.answer.size(), 4)];
                 ++multis;
             }
         }
-        for (auto it = longest.begin(); it != longest.end(); ++it) {
-            const double share = double(it.value()[1]) / it.value()[0];
+        auto pc = [](double share) { return QString::number(share * 100, 'f', 1); };
+        for (auto it = chapters.begin(); it != chapters.end(); ++it) {
+            const Cues &c = it.value();
+            groups[group(it.key())].add(c);
+            m_figures.append(QStringLiteral("chapter %1: %2").arg(it.key()).arg(c.describe()));
+            const QString entry = QStringLiteral("chapter %1%2")
+                                      .arg(it.key())
+                                      .arg(importedIn[group(it.key())].contains(it.key())
+                                               ? QStringLiteral(" (imported)")
+                                               : QString());
+            const double share = Cues::rate(c.longestKey, c.singles);
+            if (share > LongestKeyLimit)
+                cue(QStringLiteral("chapter %1").arg(it.key()), entry,
+                    QStringLiteral("longest key"),
+                    QStringLiteral("the key is the uniquely longest option in %1% of "
+                                   "single-choice questions (at most %2%); give some wrong "
+                                   "options the length and detail of the key")
+                        .arg(pc(share), pc(LongestKeyLimit)));
+        }
+        for (auto it = groups.begin(); it != groups.end(); ++it) {
+            const Cues &c = it.value();
+            QString entry = it.key();
+            if (!importedIn.value(it.key()).isEmpty()) {
+                QStringList ids;
+                for (int id : importedIn.value(it.key()))
+                    ids.append(QString::number(id));
+                entry += QStringLiteral(" (with the imported chapters %1)")
+                             .arg(ids.join(QStringLiteral(", ")));
+            }
+            const double share = Cues::rate(c.longestKey, c.singles);
             m_figures.append(
                 QStringLiteral("%1: the key is the uniquely longest option in %2 of %3 "
                                "single-choice questions (%4%)")
                     .arg(it.key())
-                    .arg(it.value()[1])
-                    .arg(it.value()[0])
-                    .arg(share * 100, 0, 'f', 1));
+                    .arg(c.longestKey)
+                    .arg(c.singles)
+                    .arg(pc(share)));
+            m_figures.append(QStringLiteral("%1: %2").arg(it.key(), c.describe()));
             if (share > LongestKeyLimit)
-                finding(
-                    file, it.key(),
+                cue(it.key(), entry, QStringLiteral("longest key"),
                     QStringLiteral("the key is the uniquely longest option in %1% of single-choice "
                                    "questions (at most %2%)")
-                        .arg(share * 100, 0, 'f', 1)
-                        .arg(LongestKeyLimit * 100, 0, 'f', 0));
+                        .arg(pc(share), pc(LongestKeyLimit)));
+            if (c.optionGap() > AbsoluteWordMargin)
+                cue(it.key(), entry, QStringLiteral("absolute words in options"),
+                    QStringLiteral("absolute words (一定, 必须, 只要, 完全…) stand in %1% of "
+                                   "wrong options and %2% of keyed ones (at most %3 points "
+                                   "apart); word wrong options without them, or keyed ones "
+                                   "with them where the rule is absolute")
+                        .arg(pc(Cues::rate(c.wrongAbsolute, c.wrongOptions)),
+                             pc(Cues::rate(c.keyedAbsolute, c.keyedOptions)),
+                             pc(AbsoluteWordMargin)));
+            if (c.statementGap() > AbsoluteWordMargin)
+                cue(it.key(), entry, QStringLiteral("absolute words in statements"),
+                    QStringLiteral("absolute words stand in %1% of the false judgement "
+                                   "statements and %2% of the true ones (at most %3 points "
+                                   "apart); word false statements without them, or true ones "
+                                   "with them where the rule is absolute")
+                        .arg(pc(Cues::rate(c.falseAbsolute, c.judges - c.judgesTrue)),
+                             pc(Cues::rate(c.trueAbsolute, c.judgesTrue)), pc(AbsoluteWordMargin)));
+            const double right = Cues::rate(c.judgesTrue, c.judges);
+            if (c.judges >= JudgeShareFrom &&
+                (right < JudgeTrueShare[0] || right > JudgeTrueShare[1]))
+                cue(it.key(), entry, QStringLiteral("judgement balance"),
+                    QStringLiteral("%1 of %2 judgement keys are 对 (%3%; between %4% and %5%); "
+                                   "turn some statements into their %6 form")
+                        .arg(c.judgesTrue)
+                        .arg(c.judges)
+                        .arg(pc(right), pc(JudgeTrueShare[0]), pc(JudgeTrueShare[1]),
+                             right > JudgeTrueShare[1] ? QStringLiteral("false")
+                                                       : QStringLiteral("true")));
+            if (c.pValue() < KeyPositionP)
+                cue(it.key(), entry, QStringLiteral("key positions"),
+                    QStringLiteral("single-choice keys fall on A/B/C/D %1/%2/%3/%4 times "
+                                   "(chi-square %5, p %6 < %7); move keys to the letters "
+                                   "they fall on least")
+                        .arg(c.keys[0])
+                        .arg(c.keys[1])
+                        .arg(c.keys[2])
+                        .arg(c.keys[3])
+                        .arg(c.chiSquare(), 0, 'f', 2)
+                        .arg(c.pValue(), 0, 'f', 3)
+                        .arg(KeyPositionP));
         }
+        // An import changes what passes; the list is the shipped bank's.
+        for (const auto &[scope, rule] : std::as_const(m_pending))
+            if (m_opt.addDirs.isEmpty() && !m_pendingFailed.contains({scope, rule}))
+                finding(QStringLiteral("fairness.json"), scope,
+                        QStringLiteral("\"%1\" is listed as pending but passes: remove it from "
+                                       "the list")
+                            .arg(rule));
         if (multis) {
             m_figures.append(
                 QStringLiteral("multiple-choice keys of 2, 3, 4 letters: %1, %2, %3 of %4")
@@ -1377,6 +1584,7 @@ private:
     QHash<int, int> m_stock;
     QHash<QString, int> m_pointCount, m_pointPictured;
     QStringList m_figures;
+    QSet<std::pair<QString, QString>> m_pending, m_pendingFailed; // {scope, rule}
     QStringList m_learnerRows; // what an update kept and removed of the learner's tables
     MaterialCatalogue m_catalogue;
 };
