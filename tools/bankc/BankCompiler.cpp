@@ -231,16 +231,18 @@ private:
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            fail(name, {}, QStringLiteral("cannot be read"));
+            fail(name, {}, QStringLiteral("cannot be read; check that it exists and may be read"));
             return std::nullopt;
         }
         QJsonParseError err;
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
         if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-            fail(name, {},
-                 QStringLiteral("not a JSON object (%1 at offset %2)")
-                     .arg(err.errorString())
-                     .arg(err.offset));
+            fail(
+                name, {},
+                QStringLiteral("not a JSON object (%1 at offset %2); correct the file there (UTF-8 "
+                               "JSON, one object)")
+                    .arg(err.errorString())
+                    .arg(err.offset));
             return std::nullopt;
         }
         return doc.object();
@@ -260,7 +262,8 @@ private:
             for (const auto &v : o->value(t).toArray())
                 names.append(v.toString());
             if (names.isEmpty())
-                fail(QStringLiteral("lookups.json"), t, QStringLiteral("no names"));
+                fail(QStringLiteral("lookups.json"), t,
+                     QStringLiteral("no names; list the names in identifier order from 1"));
             m_lookups.insert(t, names);
         }
     }
@@ -281,12 +284,15 @@ private:
             ch.region = c.value(QStringLiteral("region")).toInt();
             const QString entry = QStringLiteral("chapter %1").arg(ch.id);
             if (ch.id <= 0 || ch.name.isEmpty())
-                fail(file, entry, QStringLiteral("needs an id and a name"));
+                fail(file, entry, QStringLiteral("needs an id and a name; give both"));
             else if (m_chapters.contains(ch.id))
-                fail(file, entry, QStringLiteral("duplicate chapter id"));
+                fail(file, entry,
+                     QStringLiteral("duplicate chapter id; give each chapter its own id"));
             else if (ch.region && !ch.desc.contains(QStringLiteral("地区法规专题")))
                 fail(file, entry,
-                     QStringLiteral("a regional chapter's desc must contain \"地区法规专题\""));
+                     QStringLiteral(
+                         "a regional chapter's desc must contain \"地区法规专题\"; add it "
+                         "to the desc"));
             else
                 m_chapters.insert(ch.id, ch);
         }
@@ -303,7 +309,7 @@ private:
             const int id = a.value(QStringLiteral("id")).toInt();
             if (id != expected++)
                 fail(file, QStringLiteral("area %1").arg(id),
-                     QStringLiteral("ids must run from 1 without gaps"));
+                     QStringLiteral("ids must run from 1 without gaps; number the areas 1, 2, 3…"));
             m_areas.append(a.value(QStringLiteral("name")).toString());
         }
     }
@@ -331,17 +337,24 @@ private:
             const QString entry =
                 QStringLiteral("examInfo row %1 (chapter %2)").arg(++n).arg(q.chapter);
             if (!m_chapters.contains(q.chapter))
-                fail(file, entry, QStringLiteral("unknown chapter"));
+                fail(file, entry,
+                     QStringLiteral("unknown chapter; use one of chapters.json (%1)")
+                         .arg(chapterIds()));
             else if (!m_paperSize.contains(q.subject))
-                fail(file, entry, QStringLiteral("unknown subject %1").arg(q.subject));
+                fail(file, entry,
+                     QStringLiteral("unknown subject %1; use one of paperSize").arg(q.subject));
             else if ((q.carType == -1) == (q.area == -1))
                 fail(file, entry,
-                     QStringLiteral("needs either a vehicle class or a region, not both"));
+                     QStringLiteral(
+                         "needs either a vehicle class or a region, not both; set the other "
+                         "to -1"));
             else if ((q.carType != -1 && (q.carType < 1 || q.carType > 3)) ||
                      (q.area != -1 && (q.area < 1 || q.area > 32)))
-                fail(file, entry, QStringLiteral("vehicle class 1-3 or region 1-32"));
+                fail(file, entry,
+                     QStringLiteral("vehicle class must be 1-3, region 1-32; correct carType or "
+                                    "area"));
             else if (*std::min_element(q.count.begin(), q.count.end()) < 0)
-                fail(file, entry, QStringLiteral("negative count"));
+                fail(file, entry, QStringLiteral("negative count; counts are 0 or more"));
             else
                 m_quotas.append(q);
         }
@@ -362,7 +375,7 @@ private:
                         p.value(QStringLiteral("pictured")).toBool()};
             if (point.key.isEmpty() || m_points.contains(point.key))
                 fail(file, QStringLiteral("point \"%1\"").arg(point.key),
-                     QStringLiteral("needs a unique key"));
+                     QStringLiteral("needs a unique key; give it a key no other point has"));
             else
                 m_points.insert(point.key, point), m_pointOrder.append(point.key);
         }
@@ -864,7 +877,8 @@ private:
                             continue;
                         if (seen.contains(r.chapter))
                             fail(file, sel,
-                                 QStringLiteral("chapter %1 has two matching rows").arg(r.chapter));
+                                 QStringLiteral("chapter %1 has two matching rows; keep one")
+                                     .arg(r.chapter));
                         seen.insert(r.chapter);
                         for (int f = 0; f < Forms; ++f) {
                             need[r.chapter * 10 + f + 1] += r.count[f];
@@ -878,10 +892,13 @@ private:
                         total += x.judge + x.single;
                     }
                     if (total != it.value())
-                        fail(file, sel,
-                             QStringLiteral("a paper holds %1 questions, not %2")
-                                 .arg(total)
-                                 .arg(it.value()));
+                        fail(
+                            file, sel,
+                            QStringLiteral(
+                                "a paper holds %1 questions, not %2; change the counts of its rows "
+                                "until they add up")
+                                .arg(total)
+                                .arg(it.value()));
                     for (auto n = need.begin(); n != need.end(); ++n)
                         demand[n.key()] = std::max(demand.value(n.key()), n.value());
                 }
@@ -1336,7 +1353,9 @@ private:
             return;
         }
         if (q.value(0).toInt() != 1) {
-            fail(m_opt.outFile, {}, QStringLiteral("is not a bank database; it was left as it is"));
+            fail(m_opt.outFile, {},
+                 QStringLiteral("is not a bank database; it was left as it is: name the "
+                                "trainer's database or a file that does not exist yet"));
             return;
         }
         if (!db.transaction("BEGIN")) {
