@@ -674,17 +674,17 @@ private Q_SLOTS:
             if (!options.isEmpty()) o[u"options"_qs] = QJsonArray::fromStringList(options);
             return o;
         };
-        const QJsonArray qs{q(3109001, "judge", {u"正确"_qs, u"错误"_qs}, u"A"_qs),
-                            q(3109002, "judge", {u"错"_qs, u"对"_qs}, u"A"_qs),
-                            q(3109003, "single", {u"√"_qs, u"×"_qs}, u"B"_qs),
-                            q(3109004, "judge", {u"对"_qs, u"错"_qs}, u"错误"_qs),
-                            q(3109005, "single", {u"靠右停车"_qs, u"减速慢行"_qs}, u"B"_qs,
-                              u"弯道视线差，故选B。"_qs),
-                            q(3109006, "single", {u"鸣笛催促"_qs, u"跟车通过"_qs, u"停车让行"_qs},
-                              u"C"_qs, u"C项最稳妥，故选C。"_qs),
-                            q(3109007, "multi",
-                              {u"观察后视镜"_qs, u"加速超越"_qs, u"开启转向灯"_qs}, u"AC"_qs,
-                              u"答案：A、C。"_qs)};
+        const QJsonArray qs{
+            q(3109001, "judge", {u"正确"_qs, u"错误"_qs}, u"A"_qs, u"正确答案为：A"_qs),
+            q(3109002, "judge", {u"错"_qs, u"对"_qs}, u"A"_qs),
+            q(3109003, "single", {u"√"_qs, u"×"_qs}, u"B"_qs),
+            q(3109004, "judge", {u"对"_qs, u"错"_qs}, u"错误"_qs),
+            q(3109005, "single", {u"靠右停车"_qs, u"减速慢行"_qs}, u"B"_qs,
+              u"弯道视线差，故选B。"_qs),
+            q(3109006, "single", {u"鸣笛催促"_qs, u"跟车通过"_qs, u"停车让行"_qs}, u"C"_qs,
+              u"C项最稳妥，故选C。"_qs),
+            q(3109007, "multi", {u"观察后视镜"_qs, u"加速超越"_qs, u"开启转向灯"_qs}, u"AC"_qs,
+              u"答案：A、C。"_qs)};
         writeFile(add.filePath(u"questions/310.json"_qs),
                   QJsonDocument(QJsonObject{{u"questions"_qs, qs}}).toJson());
 
@@ -719,7 +719,7 @@ private Q_SLOTS:
             QString answer, explain;
             int nullSlots; // 100 A, 10 C, 1 D
         } expected[] = {
-            {1, u"对"_qs, {}, 111},
+            {1, u"对"_qs, u"正确答案为：“正确”"_qs, 111},
             {1, u"错"_qs, {}, 111},
             {1, u"错"_qs, {}, 111},
             {1, u"错"_qs, {}, 111},

@@ -99,7 +99,7 @@ struct Entry
 const QRegularExpression &optionLetters()
 {
     static const QRegularExpression re(QStringLiteral(
-        "(?:选|答案|选项)\\s*[:：为是]?\\s*(?<after>[A-DＡ-Ｄ](?:[、,，和与及]?[A-DＡ-Ｄ])*)"
+        "(?:选|答案|选项)\\s*[:：为是]{0,2}\\s*(?<after>[A-DＡ-Ｄ](?:[、,，和与及]?[A-DＡ-Ｄ])*)"
         "(?![A-Za-z0-9])|(?<![A-Za-z0-9])(?<before>[A-D](?:[、,，和与及][A-D])*)\\s*(?:项|选项)"));
     return re;
 }
@@ -112,11 +112,11 @@ QString optionLetterIn(const QString &explain)
 
 // Rewrites every option letter of the explanation to the option's text in quotes ("故选C" to
 // "故选“……”", "C项" to "选项“……”"). False, and nothing changed, when a letter names no option.
-bool nameOptionsByText(Question &q)
+bool nameOptionsByText(QString &explain, const QStringList &options)
 {
     QString out;
     qsizetype from = 0;
-    auto it = optionLetters().globalMatch(q.explain);
+    auto it = optionLetters().globalMatch(explain);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const bool after = m.capturedStart(u"after") >= 0;
@@ -125,16 +125,16 @@ bool nameOptionsByText(Question &q)
         for (const QChar c : letters) {
             const int k = c.unicode() >= u'Ａ' ? c.unicode() - u'Ａ' : c.unicode() - u'A';
             if (k < 0 || k > 3) continue; // a separator
-            if (k >= q.options.size()) return false;
-            texts.append(u'“' + q.options.at(k) + u'”');
+            if (k >= options.size()) return false;
+            texts.append(u'“' + options.at(k) + u'”');
         }
         const QString named = texts.join(u'、');
-        out += q.explain.mid(from, m.capturedStart() - from);
+        out += explain.mid(from, m.capturedStart() - from);
         out += after ? m.captured().left(m.capturedStart(u"after") - m.capturedStart()) + named
                      : QStringLiteral("选项") + named;
         from = m.capturedEnd();
     }
-    q.explain = out + q.explain.mid(from);
+    explain = out + explain.mid(from);
     return true;
 }
 
@@ -679,6 +679,7 @@ private:
             bad(QStringLiteral("has no stem; write the question's text in \"stem\""));
             return;
         }
+        const QStringList givenOptions = q.options; // what the explanation's letters name
         if (judgeFromTwoOptions(q)) ++m_judgedFromOptions;
         if (!checkAnswer(q, bad)) return;
         bool ok = true;
@@ -729,7 +730,7 @@ private:
             }
         }
         if (const QString named = optionLetterIn(q.explain); !named.isEmpty()) {
-            if (q.imported && nameOptionsByText(q))
+            if (q.imported && nameOptionsByText(q.explain, givenOptions))
                 warn(file, entry,
                      QStringLiteral("the explanation named an option by its letter (\"%1\"); it "
                                     "now names the option's text: \"%2\"")
