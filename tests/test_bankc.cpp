@@ -702,7 +702,9 @@ private Q_SLOTS:
                                    "usual topic of chapter 310"_qs),
                  qPrintable(warnings));
         QVERIFY2(result.summary.contains(
-                     u"4 questions with the options 正确/错误 stored as judgement questions"_qs),
+                     u"4 questions with the options 正确/错误 stored as judgement questions"_qs) &&
+                     result.summary.contains(
+                         u"3 choice questions with fewer than four options (the rest NULL)"_qs),
                  qPrintable(result.summary.join(u'\n')));
 
         Database db;

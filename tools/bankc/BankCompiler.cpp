@@ -1545,10 +1545,11 @@ private:
     void summarise()
     {
         QMap<int, std::array<int, Forms>> perChapter;
-        int pictured = 0;
+        int pictured = 0, fewOptions = 0;
         for (const Question &q : std::as_const(m_questions)) {
             ++perChapter[q.chapter][q.form - 1];
             pictured += q.pic.isEmpty() ? 0 : 1;
+            fewOptions += q.form != 1 && q.options.size() < 4;
         }
         for (auto it = perChapter.begin(); it != perChapter.end(); ++it)
             m_result.summary.append(QStringLiteral("chapter %1: %2 judge, %3 single, %4 multi")
@@ -1567,6 +1568,10 @@ private:
         if (!m_points.isEmpty() && m_pointCount.value(QString()))
             m_result.summary.append(
                 QStringLiteral("point none: %1").arg(m_pointCount.value(QString())));
+        if (fewOptions)
+            m_result.summary.append(
+                QStringLiteral("%1 choice questions with fewer than four options (the rest NULL)")
+                    .arg(fewOptions));
         if (m_judgedFromOptions)
             m_result.summary.append(
                 QStringLiteral(
