@@ -788,6 +788,26 @@ private Q_SLOTS:
                  qPrintable(result.errors.join(u'\n')));
     }
 
+    // A chapter the import brings but cannot fill: the school is told to add to its import.
+    void anImportShortOfStockSaysWhereToAdd()
+    {
+        QTemporaryDir base, add, out;
+        FixtureBank::write(FixtureBank::make(), base.path());
+        writeFile(
+            add.filePath(u"questions/310.json"_qs),
+            QJsonDocument(QJsonObject{{u"questions"_qs, QJsonArray{FixtureBank::question(
+                                                            3109001, 310, u"single"_qs, u"A"_qs)}}})
+                .toJson());
+        const BankCompileResult result =
+            compile(base.path(), out.filePath(u"Wendrilbase.mdb"_qs), false, {add.path()});
+        QVERIFY(!result.ok);
+        QVERIFY2(result.errors.contains(
+                     u"quotas.json: chapter 310 judge: stock 0 is below the 1 that 1 paper(s) "
+                     "draw; the import brings this chapter: add questions of this form to it, or "
+                     "give a lower --min-papers"_qs),
+                 qPrintable(result.errors.join(u'\n')));
+    }
+
     // A rebuild over a database in use keeps the learner's grades, marks, saved answers and
     // exam rotation, and forgets only what belonged to questions that are gone.
     void rebuildKeepsTheLearnersData()

@@ -431,7 +431,6 @@ private:
     void loadAllQuestions()
     {
         QList<Entry> added;
-        QSet<int> replaced;
         for (const QString &dir : m_opt.addDirs) {
             const QString label = QDir::cleanPath(dir) + u'/';
             if (!QFileInfo(dir).isDir()) {
@@ -448,13 +447,13 @@ private:
                                         "move it out of the folder"));
             const QList<Entry> entries = readEntries(dir, label, true);
             for (const Entry &e : entries)
-                replaced.insert(e.json.value(QStringLiteral("chapter")).toInt());
+                m_importedChapters.insert(e.json.value(QStringLiteral("chapter")).toInt());
             added += entries;
         }
         const QList<Entry> base = readEntries(m_opt.sourceDir, {}, false);
         learnUsualTopics(base + added);
         for (const Entry &e : base) {
-            if (!replaced.contains(e.json.value(QStringLiteral("chapter")).toInt()))
+            if (!m_importedChapters.contains(e.json.value(QStringLiteral("chapter")).toInt()))
                 loadQuestion(e);
             else
                 m_replacedIds.insert(e.json.value(QStringLiteral("id")).toInt());
@@ -912,12 +911,16 @@ private:
                      QStringLiteral("chapter %1 %2")
                          .arg(chapter)
                          .arg(QString::fromLatin1(FormNames[form - 1])),
-                     QStringLiteral(
-                         "stock %1 is below the %2 that %3 paper(s) draw; add questions of "
-                         "this form to the chapter or lower its quota")
+                     QStringLiteral("stock %1 is below the %2 that %3 paper(s) draw; %4")
                          .arg(stock(chapter, form))
                          .arg(needed)
-                         .arg(m_minPapers));
+                         .arg(m_minPapers)
+                         .arg(m_importedChapters.contains(chapter)
+                                  ? QStringLiteral("the import brings this chapter: add "
+                                                   "questions of this form to it, or give a "
+                                                   "lower --min-papers")
+                                  : QStringLiteral("add questions of this form to the chapter "
+                                                   "or lower its quota")));
         }
     }
 
@@ -1604,6 +1607,7 @@ private:
     QList<Question> m_questions;
     QHash<int, QString> m_ids;
     int m_judgedFromOptions = 0;  // questions with the options 正确/错误 stored as judgement
+    QSet<int> m_importedChapters; // chapters an added folder brings (and replaces)
     QSet<int> m_replacedIds;      // base questions of the chapters an added folder replaced
     QHash<int, int> m_usualTopic; // chapter -> its usual topic
     QHash<int, int> m_stock;
