@@ -5,6 +5,7 @@
 #include "store/Query.h"
 #include "core/TdmMain.h"
 #include "media/Packs.h"
+#include "study/StudyTables.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -258,6 +259,13 @@ private Q_SLOTS:
         QTest::newRow("judgement answer")
             << setQuestion(0, u"answer"_qs, u"A"_qs)
             << u"question 1010001: judgement answer must be 对 or 错"_qs;
+        QTest::newRow("judgement with options of a choice question")
+            << setQuestion(0, u"options"_qs, QJsonArray{u"甲"_qs, u"乙"_qs})
+            << u"question 1010001: a judgement question carries the options \"甲\", \"乙\"; a "
+               "judgement question's only options may be 正确/错误"_qs;
+        QTest::newRow("empty option")
+            << setQuestion(3, u"options"_qs, QJsonArray{u"甲"_qs, u""_qs, u"丙"_qs})
+            << u"question 1010004: empty option B; write its text, or remove it"_qs;
         QTest::newRow("multi letters out of order")
             << setQuestion(31, u"answer"_qs, u"BA"_qs)
             << u"question 3090006: answer letters \"BA\" must be in A-D order"_qs;
@@ -270,7 +278,9 @@ private Q_SLOTS:
             << u"question 1010002: same stem, options and picture as question 1010001"_qs;
         QTest::newRow("question and stock errors in one run")
             << setQuestion(6, u"chapter"_qs, 555)
-            << u"question 1030001: unknown chapter 555\nquotas.json: chapter 103 judge: stock 4 is below the 5"_qs;
+            << u"question 1030001: unknown chapter 555; use one of chapters.json (101, 103, 203, "
+               u"309, "
+               "310)\nquotas.json: chapter 103 judge: stock 4 is below the 5"_qs;
         QTest::newRow("point not in points.json")
             << fairThen(setQuestion(0, u"point"_qs, u"nosuch"_qs))
             << u"question 1010001: point \"nosuch\" is not in points.json"_qs;
@@ -320,8 +330,9 @@ private Q_SLOTS:
         QVERIFY(!result.ok);
         QCOMPARE(
             result.errors,
-            QStringList{
-                u"questions/fixture.json: question 1010002: picture \"q101_missing\" has no drawing q101_missing.svg"_qs});
+            QStringList{u"questions/fixture.json: question 1010002: picture \"q101_missing\" has "
+                        u"no drawing "
+                        "q101_missing.svg; draw it in an --art folder or correct the name"_qs});
     }
 
     // The checks that hold the shipped bank to its standard: errors with --strict, warnings
@@ -338,6 +349,52 @@ private Q_SLOTS:
             options[key] = QString(options[key].toString() + u"并注意观察"_qs);
             q[u"options"_qs] = options;
         }) << u"questions: 科目四: the key is the uniquely longest option in 100.0% of single-choice questions"_qs;
+        QTest::newRow("a chapter's longest keys in a fair subject")
+            << eachQuestion([](QJsonObject &q, int) {
+                   // 310 holds 2 of the 5 single-choice questions of 科目四.
+                   if (q[u"id"_qs].toInt() != 3100003) return;
+                   QJsonArray options = q[u"options"_qs].toArray();
+                   const int key = q[u"answer"_qs].toString().at(0).unicode() - 'A';
+                   options[key] = QString(options[key].toString() + u"并注意观察"_qs);
+                   q[u"options"_qs] = options;
+               })
+            << u"questions: chapter 310: the key is the uniquely longest option in 50.0% of "
+               "single-choice questions (at most 30.0%)"_qs;
+        QTest::newRow("judgement keys 75% true") << Change([](FixtureBank::Files &f) {
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            for (int n = 0; n < 10; ++n) {
+                QJsonObject q = FixtureBank::question(3100100 + n, 310, u"judge"_qs,
+                                                      n < 8 ? u"对"_qs : u"错"_qs);
+                q[u"stem"_qs] = QString(words(3100100 + n, 14) + u"。"_qs);
+                q[u"point"_qs] = u"rules"_qs;
+                qs.append(q);
+            }
+            f.questions[u"questions"_qs] = qs;
+        }) << u"questions: 科目四: 9 of 12 judgement keys are 对 (75.0%; between 40.0% and 60.0%)"_qs;
+        QTest::newRow("absolute words only in wrong options")
+            << eachQuestion([](QJsonObject &q, int) {
+                   if (q[u"form"_qs] == u"judge"_qs || q[u"chapter"_qs].toInt() < 300) return;
+                   QJsonArray options = q[u"options"_qs].toArray();
+                   for (int k = 0; k < options.size(); ++k)
+                       if (!q[u"answer"_qs].toString().contains(QChar(char16_t(u'A' + k))))
+                           options[k] = QString(u"一定"_qs + options[k].toString());
+                   q[u"options"_qs] = options;
+               })
+            << u"questions: 科目四: absolute words (一定, 必须, 只要, 完全…) stand in 100.0% of "
+               "wrong options and 0.0% of keyed ones"_qs;
+        QTest::newRow("absolute words only in false statements")
+            << eachQuestion([](QJsonObject &q, int) {
+                   if (q[u"answer"_qs] == u"错"_qs)
+                       q[u"stem"_qs] = QString(u"必须"_qs + q[u"stem"_qs].toString());
+               })
+            << u"questions: 科目一: absolute words stand in 100.0% of the false judgement "
+               "statements and 0.0% of the true ones"_qs;
+        QTest::newRow("keys all on A")
+            << eachQuestion([](QJsonObject &q, int) {
+                   if (q[u"form"_qs] == u"single"_qs) q[u"answer"_qs] = u"A"_qs;
+               })
+            << u"questions: 地区: single-choice keys fall on A/B/C/D 6/0/0/0 times (chi-square "
+               "18.00, p 0.000 < 0.05)"_qs;
         QTest::newRow("multi keys all of three letters") << eachQuestion([](QJsonObject &q, int) {
             if (q[u"form"_qs] == u"multi"_qs) q[u"answer"_qs] = u"ABD"_qs;
         }) << u"questions: multiple choice: 3 of 3 keys have 3 letters (at most half)"_qs;
@@ -390,6 +447,32 @@ private Q_SLOTS:
         }
     }
 
+    // A fairness finding the shipped bank lists as pending its rewrite is a warning; a listed
+    // one that passes is a finding, so the list only shrinks.
+    void pendingFairnessFindingsAreWarnings()
+    {
+        QTemporaryDir source, out;
+        FixtureBank::Files files = FixtureBank::make();
+        fairThen(eachQuestion([](QJsonObject &q, int) {
+            if (q[u"form"_qs] == u"single"_qs && q[u"chapter"_qs].toInt() == 203)
+                q[u"answer"_qs] = u"A"_qs;
+        }))(files);
+        FixtureBank::write(files, source.path());
+        writeFile(source.filePath(u"fairness.json"_qs),
+                  R"({"pending": [{"scope": "地区", "rule": "key positions"},
+                                  {"scope": "科目四", "rule": "judgement balance"}]})");
+        const BankCompileResult result =
+            compile(source.path(), out.filePath(u"Wendrilbase.mdb"_qs), true);
+        QCOMPARE(result.errors,
+                 QStringList{u"fairness.json: 科目四: \"judgement balance\" is listed as pending "
+                             "but passes: remove it from the list"_qs});
+        QVERIFY2(result.warnings.join(u'\n').contains(
+                     u"questions: 地区: single-choice keys fall on A/B/C/D 6/0/0/0 times "
+                     "(chi-square 18.00, p 0.000 < 0.05); move keys to the letters they fall on "
+                     "least (pending a rewrite: fairness.json)"_qs),
+                 qPrintable(result.warnings.join(u'\n')));
+    }
+
     // The figures every build prints: per chapter and form, per point, the fairness shares.
     void summaryCountsPointsAndFairness()
     {
@@ -405,6 +488,10 @@ private Q_SLOTS:
               u"point signs (标志): 19, minimum 10"_qs,
               u"chapters 101, 103: 16 questions (minimum 16)"_qs,
               u"multiple-choice keys of 2, 3, 4 letters: 1, 1, 1 of 3"_qs,
+              u"chapter 203: longest key 0 of 6 single (0.0%), longest-option strategy 25.0%; "
+              "absolute words in 0.0% of wrong and 0.0% of keyed options, in 0.0% of false and "
+              "0.0% of true statements; judgement 2 of 4 对 (50.0%); keys A/B/C/D 2/2/1/1 "
+              "(chi-square 0.67, p 0.881)"_qs,
               u"near-duplicate pairs: 0"_qs})
             QVERIFY2(result.summary.contains(line), qPrintable(result.summary.join(u'\n')));
     }
@@ -555,6 +642,107 @@ private Q_SLOTS:
         data.DataModuleDestroy();
     }
 
+    // A school's bank as it comes: judgement questions typed either way with the options
+    // 正确/错误, two- and three-option questions, explanations that name letters, no topics and
+    // no points, over a base whose own question lists a replaced one in distinctFrom.
+    void importTakesWhatSchoolsHave()
+    {
+        QTemporaryDir base, add, out;
+        FixtureBank::Files files = FixtureBank::make();
+        fair(files);
+        eachQuestion([](QJsonObject &q, int) {
+            if (q[u"chapter"_qs].toInt() == 310) q[u"topic"_qs] = 2;
+            if (q[u"id"_qs].toInt() == 1010001) q[u"distinctFrom"_qs] = QJsonArray{3100001};
+        })(files);
+        // Only the shipped bank is held to its minimums.
+        QJsonArray points = files.points[u"points"_qs].toArray();
+        QJsonObject signs = points[1].toObject();
+        signs[u"min"_qs] = 19;
+        points[1] = signs;
+        files.points[u"points"_qs] = points;
+        FixtureBank::write(files, base.path());
+
+        auto q = [](int id, const char *form, QStringList options, const QString &answer,
+                    const QString &explain = {}) {
+            QJsonObject o{{u"id"_qs, id},
+                          {u"chapter"_qs, 310},
+                          {u"form"_qs, QLatin1String(form)},
+                          {u"stem"_qs, words(id, 16)},
+                          {u"answer"_qs, answer},
+                          {u"explain"_qs, explain.isEmpty() ? words(id + 1, 10) : explain},
+                          {u"difficulty"_qs, 2}};
+            if (!options.isEmpty()) o[u"options"_qs] = QJsonArray::fromStringList(options);
+            return o;
+        };
+        const QJsonArray qs{
+            q(3109001, "judge", {u"正确"_qs, u"错误"_qs}, u"A"_qs, u"正确答案为：A"_qs),
+            q(3109002, "judge", {u"错"_qs, u"对"_qs}, u"A"_qs),
+            q(3109003, "single", {u"√"_qs, u"×"_qs}, u"B"_qs),
+            q(3109004, "judge", {u"对"_qs, u"错"_qs}, u"错误"_qs),
+            q(3109005, "single", {u"靠右停车"_qs, u"减速慢行"_qs}, u"B"_qs,
+              u"弯道视线差，故选B。"_qs),
+            q(3109006, "single", {u"鸣笛催促"_qs, u"跟车通过"_qs, u"停车让行"_qs}, u"C"_qs,
+              u"C项最稳妥，故选C。"_qs),
+            q(3109007, "multi", {u"观察后视镜"_qs, u"加速超越"_qs, u"开启转向灯"_qs}, u"AC"_qs,
+              u"答案：A、C。"_qs)};
+        writeFile(add.filePath(u"questions/310.json"_qs),
+                  QJsonDocument(QJsonObject{{u"questions"_qs, qs}}).toJson());
+
+        const BankCompileResult result =
+            compile(base.path(), out.filePath(u"Wendrilbase.mdb"_qs), false, {add.path()});
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+        const QString warnings = result.warnings.join(u'\n');
+        QVERIFY2(!warnings.contains(u"questions/fixture.json"_qs) &&
+                     !warnings.contains(u"points.json"_qs) && !warnings.contains(u"no point"_qs),
+                 qPrintable(warnings));
+        QVERIFY2(warnings.contains(u"310.json: question 3109006: the explanation named an option "
+                                   "by its letter (\"C项\"); it now names the option's text"_qs),
+                 qPrintable(warnings));
+        QVERIFY2(warnings.contains(u"310.json: question 3109001: no topic; 2 (信号) is used, the "
+                                   "usual topic of chapter 310"_qs),
+                 qPrintable(warnings));
+        QVERIFY2(result.summary.contains(
+                     u"4 questions with the options 正确/错误 stored as judgement questions"_qs) &&
+                     result.summary.contains(
+                         u"3 choice questions with fewer than four options (the rest NULL)"_qs),
+                 qPrintable(result.summary.join(u'\n')));
+
+        Database db;
+        QVERIFY(db.open(out.filePath(u"Wendrilbase.mdb"_qs)));
+        Query rows;
+        QVERIFY(db.run(rows,
+                       u"SELECT SubID, SubFormatID, SubAnswer, SubAnalyse, SubTypeID, "
+                       "AAnswer IS NULL, CAnswer IS NULL, DAnswer IS NULL FROM Sub "
+                       "WHERE ChapterID = 310 ORDER BY SubID"_qs,
+                       {}, true));
+        const struct
+        {
+            int form;
+            QString answer, explain;
+            int nullSlots; // 100 A, 10 C, 1 D
+        } expected[] = {
+            {1, u"对"_qs, u"正确答案为：“正确”"_qs, 111},
+            {1, u"错"_qs, {}, 111},
+            {1, u"错"_qs, {}, 111},
+            {1, u"错"_qs, {}, 111},
+            {2, u"B"_qs, u"弯道视线差，故选“减速慢行”。"_qs, 11},
+            {2, u"C"_qs, u"选项“停车让行”最稳妥，故选“停车让行”。"_qs, 1},
+            {3, u"AC"_qs, u"答案：“观察后视镜”、“开启转向灯”。"_qs, 1},
+        };
+        for (const auto &e : expected) {
+            QVERIFY(!rows.eof());
+            QCOMPARE(rows.asInt(u"SubFormatID"_qs), e.form);
+            QCOMPARE(Codec::CodeToStr(rows.asText(u"SubAnswer"_qs)), e.answer);
+            if (!e.explain.isEmpty())
+                QCOMPARE(Codec::CodeToStr(rows.asText(u"SubAnalyse"_qs)), e.explain);
+            QCOMPARE(rows.asInt(u"SubTypeID"_qs), 2);
+            QCOMPARE(rows.value(5).toInt() * 100 + rows.value(6).toInt() * 10 +
+                         rows.value(7).toInt(),
+                     e.nullSlots);
+            rows.next();
+        }
+    }
+
     void importErrors_data()
     {
         QTest::addColumn<QString>("pic");
@@ -597,6 +785,26 @@ private Q_SLOTS:
             compile(base.path(), out.filePath(u"Wendrilbase.mdb"_qs), false, {add.path()});
         QVERIFY(!result.ok);
         QVERIFY2(result.errors.join(u'\n').contains(message),
+                 qPrintable(result.errors.join(u'\n')));
+    }
+
+    // A chapter the import brings but cannot fill: the school is told to add to its import.
+    void anImportShortOfStockSaysWhereToAdd()
+    {
+        QTemporaryDir base, add, out;
+        FixtureBank::write(FixtureBank::make(), base.path());
+        writeFile(
+            add.filePath(u"questions/310.json"_qs),
+            QJsonDocument(QJsonObject{{u"questions"_qs, QJsonArray{FixtureBank::question(
+                                                            3109001, 310, u"single"_qs, u"A"_qs)}}})
+                .toJson());
+        const BankCompileResult result =
+            compile(base.path(), out.filePath(u"Wendrilbase.mdb"_qs), false, {add.path()});
+        QVERIFY(!result.ok);
+        QVERIFY2(result.errors.contains(
+                     u"quotas.json: chapter 310 judge: stock 0 is below the 1 that 1 paper(s) "
+                     "draw; the import brings this chapter: add questions of this form to it, or "
+                     "give a lower --min-papers"_qs),
                  qPrintable(result.errors.join(u'\n')));
     }
 
@@ -647,6 +855,70 @@ private Q_SLOTS:
             11);
         QCOMPARE(count(db, u"SELECT JudgeFactCount FROM ExamInfo WHERE ChapterID = 101 LIMIT 1"_qs),
                  2);
+    }
+
+    // An import that takes questions away takes the learner's rows on them too, table by table
+    // in the same transaction, and says what it kept and removed.
+    void updateRemovesTheRowsOfRemovedQuestions()
+    {
+        QTemporaryDir source, out;
+        FixtureBank::Files files = FixtureBank::make();
+        FixtureBank::write(files, source.path());
+        const QString path = out.filePath(u"Wendrilbase.mdb"_qs);
+        QVERIFY(compile(source.path(), path, false).ok);
+        {
+            Database db;
+            QVERIFY(db.open(path));
+            QVERIFY(StudyTables::ensure(db));
+            Query q;
+            // 1010002 and 1010003 go, 1010001 stays.
+            for (const char *sql :
+                 {"INSERT INTO EmpGrade VALUES ('110101200001011234', '张三', '科目一', 1500, 95, "
+                  "'2026-12-01 10:00:00', false)",
+                  "INSERT INTO ExamHistory VALUES (1, 'exam', 95, 1500, '2026-12-01 10:00:00')",
+                  "UPDATE Sub SET WrongMark = true WHERE SubID IN (1010001, 1010002, 1010003)",
+                  "INSERT INTO Favourite VALUES (1010001, '2026-12-01'), (1010002, '2026-12-01')",
+                  "INSERT INTO ReviewSchedule (SubID, DueDay) VALUES (1010001, '2026-12-02'), "
+                  "(1010002, '2026-12-02'), (1010003, '2026-12-02')",
+                  "INSERT INTO AnswerLog (SubID, SubjectID, IsRight, AnsweredAt) VALUES "
+                  "(1010001, 1, true, '2026-12-01'), (1010002, 1, false, '2026-12-01'), "
+                  "(1010002, 1, true, '2026-12-01'), (1010003, 1, true, '2026-12-01')",
+                  "INSERT INTO LastOrderSub VALUES (1010001, '对', 1), (1010003, '错', 1)",
+                  "INSERT INTO FinishedSub VALUES (101, 1010001, 1), (101, 1010002, 1)"})
+                QVERIFY2(db.run(q, QString::fromUtf8(sql), {}, false), sql);
+        }
+        dropQuestion(2)(files);
+        dropQuestion(1)(files);
+        FixtureBank::write(files, source.path());
+        const BankCompileResult result = compile(source.path(), path, false);
+        QVERIFY2(result.ok, qPrintable(result.errors.join(u'\n')));
+
+        // Each table's rows: all of them, then those that name a question that is gone (none).
+        const struct
+        {
+            const char *label, *rows;
+            int kept, removed;
+        } tables[] = {{"grades", "(SELECT NULL AS SubID FROM EmpGrade) WHERE", 1, 0},
+                      {"wrong marks", "Sub WHERE WrongMark = true AND", 1, 2},
+                      {"favourites", "Favourite WHERE", 1, 1},
+                      {"review rows", "ReviewSchedule WHERE", 1, 2},
+                      {"logged answers", "AnswerLog WHERE", 1, 3},
+                      {"saved sequential answers", "LastOrderSub WHERE", 1, 1},
+                      {"exam rotation rows", "FinishedSub WHERE", 1, 1}};
+        Database db;
+        QVERIFY(db.open(path));
+        for (const auto &t : tables) {
+            const QString line =
+                QStringLiteral("learner's %1: %2 kept, %3 removed with their questions")
+                    .arg(QLatin1String(t.label))
+                    .arg(t.kept)
+                    .arg(t.removed);
+            QVERIFY2(result.summary.contains(line), qPrintable(result.summary.join(u'\n')));
+            const QString rows = u"SELECT count(*) FROM "_qs + QLatin1String(t.rows);
+            QCOMPARE(count(db, rows + u" 1 = 1"_qs), t.kept);
+            QCOMPARE(count(db, rows + u" SubID NOT IN (SELECT SubID FROM Sub)"_qs), 0);
+        }
+        QCOMPARE(count(db, u"SELECT count(*) FROM ExamHistory"_qs), 1);
     }
 
     void aFileThatIsNoBankIsLeftAlone()

@@ -21,7 +21,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,6 +34,16 @@ const char *const FormNames[Forms] = {"judge", "single", "multi"};
 constexpr int MaxSimilarPairs = 1000;
 constexpr double SimilarityLimit = 0.75;
 constexpr double LongestKeyLimit = 0.30;
+// Fairness per subject: absolute words at most this much likelier in wrong options (or false
+// statements) than in keyed ones; the share of 对 among judgement keys; the p-value of the
+// key positions' chi-square.
+constexpr double AbsoluteWordMargin = 0.05;
+constexpr double JudgeTrueShare[2] = {0.40, 0.60};
+constexpr int JudgeShareFrom = 10; // judgement questions a group needs for that share to count
+constexpr double KeyPositionP = 0.05;
+const char16_t *const AbsoluteWords[] = {u"一定", u"必须", u"只要", u"完全", u"所有",
+                                         u"任何", u"绝对", u"全部", u"总是", u"永远",
+                                         u"一律", u"肯定", u"无论", u"只能", u"随意"};
 const QString DefaultExplanation = QStringLiteral("本题暂无解析。");
 constexpr int DefaultDifficulty = 2;
 constexpr int DefaultTopic = 1;
@@ -50,6 +63,7 @@ struct Question
     QStringList options;
     QList<int> distinctFrom;
     bool surplus = false;
+    bool imported = false; // from an --add folder
 };
 
 struct QuotaRow
@@ -77,7 +91,52 @@ struct Entry
     QString file;
     int index = 0;
     QJsonObject json;
+    bool imported = false;
 };
+
+// Where an explanation names options by their letters: "故选A", "答案：B、D" (group "after"),
+// "C项", "A、B选项" (group "before").
+const QRegularExpression &optionLetters()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(?:选|答案|选项)\\s*[:：为是]{0,2}\\s*(?<after>[A-DＡ-Ｄ](?:[、,，和与及]?[A-DＡ-Ｄ])*)"
+        "(?![A-Za-z0-9])|(?<![A-Za-z0-9])(?<before>[A-D](?:[、,，和与及][A-D])*)\\s*(?:项|选项)"));
+    return re;
+}
+
+// The first place an explanation names an option by its letter; empty when none does.
+QString optionLetterIn(const QString &explain)
+{
+    return optionLetters().match(explain).captured();
+}
+
+// Rewrites every option letter of the explanation to the option's text in quotes ("故选C" to
+// "故选“……”", "C项" to "选项“……”"). False, and nothing changed, when a letter names no option.
+bool nameOptionsByText(QString &explain, const QStringList &options)
+{
+    QString out;
+    qsizetype from = 0;
+    auto it = optionLetters().globalMatch(explain);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const bool after = m.capturedStart(u"after") >= 0;
+        const QString letters = m.captured(after ? u"after" : u"before");
+        QStringList texts;
+        for (const QChar c : letters) {
+            const int k = c.unicode() >= u'Ａ' ? c.unicode() - u'Ａ' : c.unicode() - u'A';
+            if (k < 0 || k > 3) continue; // a separator
+            if (k >= options.size()) return false;
+            texts.append(u'“' + options.at(k) + u'”');
+        }
+        const QString named = texts.join(u'、');
+        out += explain.mid(from, m.capturedStart() - from);
+        out += after ? m.captured().left(m.capturedStart(u"after") - m.capturedStart()) + named
+                     : QStringLiteral("选项") + named;
+        from = m.capturedEnd();
+    }
+    explain = out + explain.mid(from);
+    return true;
+}
 
 // The set of character pairs of a question's stem and options, for near-duplicate search.
 QList<quint32> bigrams(const Question &q)
@@ -104,6 +163,7 @@ public:
         loadAreas();
         loadQuotas();
         loadPoints();
+        loadPending();
         loadPictureFolders();
         loadAllQuestions();
         checkDuplicates();
@@ -140,20 +200,49 @@ private:
             warn(file, entry, what);
     }
 
+    // A fairness rule that fails for a chapter or group: a finding, unless fairness.json lists
+    // it as pending a rewrite (then a warning that says so).
+    void cue(const QString &scope, const QString &entry, const QString &rule, const QString &what)
+    {
+        if (!m_pending.contains({scope, rule})) {
+            finding(QStringLiteral("questions"), entry, what);
+            return;
+        }
+        m_pendingFailed.insert({scope, rule});
+        warn(QStringLiteral("questions"), entry,
+             what + QStringLiteral(" (pending a rewrite: fairness.json)"));
+    }
+
+    // The fairness findings the shipped bank still has, each waiting for its rewrite.
+    void loadPending()
+    {
+        const QString file = QStringLiteral("fairness.json");
+        if (!m_dir.exists(file)) return;
+        const auto o = readJson(file);
+        if (!o) return;
+        for (const auto &v : o->value(QStringLiteral("pending")).toArray()) {
+            const QJsonObject p = v.toObject();
+            m_pending.insert({p.value(QStringLiteral("scope")).toString(),
+                              p.value(QStringLiteral("rule")).toString()});
+        }
+    }
+
     std::optional<QJsonObject> readJsonFile(const QString &path, const QString &name)
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            fail(name, {}, QStringLiteral("cannot be read"));
+            fail(name, {}, QStringLiteral("cannot be read; check that it exists and may be read"));
             return std::nullopt;
         }
         QJsonParseError err;
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
         if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-            fail(name, {},
-                 QStringLiteral("not a JSON object (%1 at offset %2)")
-                     .arg(err.errorString())
-                     .arg(err.offset));
+            fail(
+                name, {},
+                QStringLiteral("not a JSON object (%1 at offset %2); correct the file there (UTF-8 "
+                               "JSON, one object)")
+                    .arg(err.errorString())
+                    .arg(err.offset));
             return std::nullopt;
         }
         return doc.object();
@@ -173,7 +262,8 @@ private:
             for (const auto &v : o->value(t).toArray())
                 names.append(v.toString());
             if (names.isEmpty())
-                fail(QStringLiteral("lookups.json"), t, QStringLiteral("no names"));
+                fail(QStringLiteral("lookups.json"), t,
+                     QStringLiteral("no names; list the names in identifier order from 1"));
             m_lookups.insert(t, names);
         }
     }
@@ -194,12 +284,15 @@ private:
             ch.region = c.value(QStringLiteral("region")).toInt();
             const QString entry = QStringLiteral("chapter %1").arg(ch.id);
             if (ch.id <= 0 || ch.name.isEmpty())
-                fail(file, entry, QStringLiteral("needs an id and a name"));
+                fail(file, entry, QStringLiteral("needs an id and a name; give both"));
             else if (m_chapters.contains(ch.id))
-                fail(file, entry, QStringLiteral("duplicate chapter id"));
+                fail(file, entry,
+                     QStringLiteral("duplicate chapter id; give each chapter its own id"));
             else if (ch.region && !ch.desc.contains(QStringLiteral("地区法规专题")))
                 fail(file, entry,
-                     QStringLiteral("a regional chapter's desc must contain \"地区法规专题\""));
+                     QStringLiteral(
+                         "a regional chapter's desc must contain \"地区法规专题\"; add it "
+                         "to the desc"));
             else
                 m_chapters.insert(ch.id, ch);
         }
@@ -216,7 +309,7 @@ private:
             const int id = a.value(QStringLiteral("id")).toInt();
             if (id != expected++)
                 fail(file, QStringLiteral("area %1").arg(id),
-                     QStringLiteral("ids must run from 1 without gaps"));
+                     QStringLiteral("ids must run from 1 without gaps; number the areas 1, 2, 3…"));
             m_areas.append(a.value(QStringLiteral("name")).toString());
         }
     }
@@ -244,17 +337,24 @@ private:
             const QString entry =
                 QStringLiteral("examInfo row %1 (chapter %2)").arg(++n).arg(q.chapter);
             if (!m_chapters.contains(q.chapter))
-                fail(file, entry, QStringLiteral("unknown chapter"));
+                fail(file, entry,
+                     QStringLiteral("unknown chapter; use one of chapters.json (%1)")
+                         .arg(chapterIds()));
             else if (!m_paperSize.contains(q.subject))
-                fail(file, entry, QStringLiteral("unknown subject %1").arg(q.subject));
+                fail(file, entry,
+                     QStringLiteral("unknown subject %1; use one of paperSize").arg(q.subject));
             else if ((q.carType == -1) == (q.area == -1))
                 fail(file, entry,
-                     QStringLiteral("needs either a vehicle class or a region, not both"));
+                     QStringLiteral(
+                         "needs either a vehicle class or a region, not both; set the other "
+                         "to -1"));
             else if ((q.carType != -1 && (q.carType < 1 || q.carType > 3)) ||
                      (q.area != -1 && (q.area < 1 || q.area > 32)))
-                fail(file, entry, QStringLiteral("vehicle class 1-3 or region 1-32"));
+                fail(file, entry,
+                     QStringLiteral("vehicle class must be 1-3, region 1-32; correct carType or "
+                                    "area"));
             else if (*std::min_element(q.count.begin(), q.count.end()) < 0)
-                fail(file, entry, QStringLiteral("negative count"));
+                fail(file, entry, QStringLiteral("negative count; counts are 0 or more"));
             else
                 m_quotas.append(q);
         }
@@ -275,7 +375,7 @@ private:
                         p.value(QStringLiteral("pictured")).toBool()};
             if (point.key.isEmpty() || m_points.contains(point.key))
                 fail(file, QStringLiteral("point \"%1\"").arg(point.key),
-                     QStringLiteral("needs a unique key"));
+                     QStringLiteral("needs a unique key; give it a key no other point has"));
             else
                 m_points.insert(point.key, point), m_pointOrder.append(point.key);
         }
@@ -311,7 +411,7 @@ private:
         }
     }
 
-    QList<Entry> readEntries(const QString &folder, const QString &label)
+    QList<Entry> readEntries(const QString &folder, const QString &label, bool imported)
     {
         QList<Entry> entries;
         const QDir questions(QDir(folder).filePath(QStringLiteral("questions")));
@@ -322,7 +422,7 @@ private:
             if (!o) continue;
             int index = 0;
             for (const auto &v : o->value(QStringLiteral("questions")).toArray())
-                entries.append({name, ++index, v.toObject()});
+                entries.append({name, ++index, v.toObject(), imported});
         }
         return entries;
     }
@@ -331,28 +431,55 @@ private:
     void loadAllQuestions()
     {
         QList<Entry> added;
-        QSet<int> replaced;
         for (const QString &dir : m_opt.addDirs) {
             const QString label = QDir::cleanPath(dir) + u'/';
             if (!QFileInfo(dir).isDir()) {
-                fail(dir, {}, QStringLiteral("is not a folder"));
+                fail(dir, {},
+                     QStringLiteral("is not a folder; name the folder that holds questions/ and "
+                                    "pictures/"));
                 continue;
             }
             for (const QFileInfo &fi :
                  QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
                 if (!fi.isDir() || (fi.fileName() != u"questions" && fi.fileName() != u"pictures"))
                     fail(label + fi.fileName(), {},
-                         QStringLiteral("an added folder may hold only questions/ and pictures/"));
-            const QList<Entry> entries = readEntries(dir, label);
+                         QStringLiteral("an added folder may hold only questions/ and pictures/; "
+                                        "move it out of the folder"));
+            const QList<Entry> entries = readEntries(dir, label, true);
             for (const Entry &e : entries)
-                replaced.insert(e.json.value(QStringLiteral("chapter")).toInt());
+                m_importedChapters.insert(e.json.value(QStringLiteral("chapter")).toInt());
             added += entries;
         }
-        for (const Entry &e : readEntries(m_opt.sourceDir, {}))
-            if (!replaced.contains(e.json.value(QStringLiteral("chapter")).toInt()))
+        const QList<Entry> base = readEntries(m_opt.sourceDir, {}, false);
+        learnUsualTopics(base + added);
+        for (const Entry &e : base) {
+            if (!m_importedChapters.contains(e.json.value(QStringLiteral("chapter")).toInt()))
                 loadQuestion(e);
+            else
+                m_replacedIds.insert(e.json.value(QStringLiteral("id")).toInt());
+        }
         for (const Entry &e : std::as_const(added))
             loadQuestion(e);
+    }
+
+    // The topic most questions of each chapter carry (the lowest id on a tie), counted over the
+    // base bank, replaced chapters included, and the added folders: the topic of a question
+    // that gives none.
+    void learnUsualTopics(const QList<Entry> &entries)
+    {
+        const int topics = int(m_lookups.value(QStringLiteral("SubType")).size());
+        QHash<int, QMap<int, int>> counts; // chapter -> topic -> questions
+        for (const Entry &e : entries) {
+            const int topic = e.json.value(QStringLiteral("topic")).toInt();
+            if (topic >= 1 && topic <= topics)
+                ++counts[e.json.value(QStringLiteral("chapter")).toInt()][topic];
+        }
+        for (auto c = counts.begin(); c != counts.end(); ++c) {
+            int best = 0, most = 0;
+            for (auto t = c.value().begin(); t != c.value().end(); ++t)
+                if (t.value() > most) best = t.key(), most = t.value();
+            m_usualTopic.insert(c.key(), best);
+        }
     }
 
     // Answer forms of other banks: "A,B,D", "a b d", 正确/错误 for judgement questions.
@@ -365,22 +492,23 @@ private:
         return answer.toUpper();
     }
 
-    // A choice question with exactly the options 正确 and 错误 (or 对 and 错) is a judgement
-    // question.
-    static void judgeFromTwoOptions(Question &q)
+    // A question whose two options are 正确 and 错误 (or 对 and 错, √ and ×, in either order) is
+    // a judgement question, whatever its form says; a letter answer names one of the two.
+    // True when the question was converted.
+    static bool judgeFromTwoOptions(Question &q)
     {
-        if (q.form == 1 || q.options.size() != 2) return;
+        if (q.options.size() != 2) return false;
         const QString a = normalAnswer(q.options.at(0)), b = normalAnswer(q.options.at(1));
-        if (a == u"对" && b == u"错" && (q.answer == u"A" || q.answer == u"B")) {
-            q.answer = q.answer == u"A" ? QStringLiteral("对") : QStringLiteral("错");
-        } else if (a == u"错" && b == u"对" && (q.answer == u"A" || q.answer == u"B")) {
-            q.answer = q.answer == u"A" ? QStringLiteral("错") : QStringLiteral("对");
-        } else if (!((a == u"对" && b == u"错") || (a == u"错" && b == u"对")) ||
-                   (q.answer != u"对" && q.answer != u"错")) {
-            return;
-        }
+        const bool trueFirst = a == u"对" && b == u"错";
+        if (!trueFirst && !(a == u"错" && b == u"对")) return false;
+        if (q.answer == u"A" || q.answer == u"B")
+            q.answer =
+                (q.answer == u"A") == trueFirst ? QStringLiteral("对") : QStringLiteral("错");
+        else if (q.answer != u"对" && q.answer != u"错")
+            return false;
         q.form = 1;
         q.options.clear();
+        return true;
     }
 
     // A picture a question names: "name.ext" is a file of pictures/, a plain name a drawing.
@@ -397,12 +525,16 @@ private:
         if (given.isEmpty()) return true;
         if (!given.contains(u'.')) {
             if (!drawingName.match(given).hasMatch()) {
-                bad(QStringLiteral("picture name \"%1\" may hold only letters, digits and _")
+                bad(QStringLiteral(
+                        "picture name \"%1\" may hold only letters, digits and _; rename the "
+                        "drawing, or give a file of pictures/ with its extension")
                         .arg(given));
                 return false;
             }
             if (givenType.isEmpty()) {
-                bad(QStringLiteral("picture without picType"));
+                bad(QStringLiteral(
+                    "picture without picType; add \"picType\": \"jpg\" (\"swf\" for an "
+                    "animation), or give a file of pictures/ with its extension"));
                 return false;
             }
             // Drawings are <name>.svg, animations ("swf") <name>.anim.svg, in any art folder.
@@ -415,7 +547,10 @@ private:
                         return QFileInfo::exists(QDir(d).filePath(svg));
                     });
                 if (!found) {
-                    bad(QStringLiteral("picture \"%1\" has no drawing %2").arg(given, svg));
+                    bad(QStringLiteral(
+                            "picture \"%1\" has no drawing %2; draw it in an --art folder or "
+                            "correct the name")
+                            .arg(given, svg));
                     return false;
                 }
             }
@@ -427,22 +562,28 @@ private:
         const QString ext = fi.suffix().toLower();
         if (!fileName.match(given).hasMatch()) {
             bad(QStringLiteral(
-                    "picture file \"%1\": a name of letters, digits, _ and - with its extension")
+                    "picture file \"%1\": a name of letters, digits, _ and - with its extension; "
+                    "rename the file and the question's pic")
                     .arg(given));
             return false;
         }
         if (ext != u"jpg" && ext != u"jpeg" && ext != u"png" && ext != u"webp") {
-            bad(QStringLiteral("picture \"%1\" is not JPEG, PNG or WebP").arg(given));
+            bad(QStringLiteral("picture \"%1\" is not JPEG, PNG or WebP; convert it to one of them")
+                    .arg(given));
             return false;
         }
         const QString path = m_pictureFiles.value(given);
         if (path.isEmpty()) {
-            bad(QStringLiteral("picture \"%1\" is not in pictures/").arg(given));
+            bad(QStringLiteral("picture \"%1\" is not in pictures/; put the file there or correct "
+                               "the name (names are case-sensitive)")
+                    .arg(given));
             return false;
         }
         QByteArray data = pictureBytes(path);
         if (data.isEmpty()) {
-            bad(QStringLiteral("picture \"%1\" cannot be read as an image").arg(given));
+            bad(QStringLiteral("picture \"%1\" cannot be read as an image; the file is damaged or "
+                               "not what its extension says: export it again")
+                    .arg(given));
             return false;
         }
         name = fi.completeBaseName();
@@ -461,7 +602,8 @@ private:
         }
         const QString key = name + u'.' + type;
         if (m_pictures.contains(key) && m_pictures.value(key) != data) {
-            bad(QStringLiteral("picture \"%1\" and another picture are both stored as %2")
+            bad(QStringLiteral("picture \"%1\" and another picture are both stored as %2; rename "
+                               "one of them")
                     .arg(given, key));
             return false;
         }
@@ -490,6 +632,7 @@ private:
         const QJsonObject &j = e.json;
         Question q;
         q.file = file;
+        q.imported = e.imported;
         q.id = j.value(QStringLiteral("id")).toInt();
         q.chapter = j.value(QStringLiteral("chapter")).toInt();
         const QString form = j.value(QStringLiteral("form")).toString();
@@ -511,27 +654,32 @@ private:
                                        : QStringLiteral("entry %1").arg(e.index);
         auto bad = [&](const QString &what) { fail(file, entry, what); };
         if (q.id <= 0) {
-            bad(QStringLiteral("needs a positive id"));
+            bad(QStringLiteral("needs a positive id; give it chapter × 10000 + a running number"));
             return;
         }
         if (m_ids.contains(q.id)) {
-            bad(QStringLiteral("duplicate SubID (also in %1)").arg(m_ids.value(q.id)));
+            bad(QStringLiteral("duplicate SubID (also in %1); give one of them another id")
+                    .arg(m_ids.value(q.id)));
             return;
         }
         m_ids.insert(q.id, file);
         if (!m_chapters.contains(q.chapter)) {
-            bad(QStringLiteral("unknown chapter %1").arg(q.chapter));
+            bad(QStringLiteral("unknown chapter %1; use one of chapters.json (%2)")
+                    .arg(q.chapter)
+                    .arg(chapterIds()));
             return;
         }
         if (q.form == 0) {
-            bad(QStringLiteral("form must be judge, single or multi"));
+            bad(QStringLiteral("form \"%1\" is unknown; write \"judge\", \"single\" or \"multi\"")
+                    .arg(form));
             return;
         }
         if (q.stem.isEmpty()) {
-            bad(QStringLiteral("needs a stem"));
+            bad(QStringLiteral("has no stem; write the question's text in \"stem\""));
             return;
         }
-        judgeFromTwoOptions(q);
+        const QStringList givenOptions = q.options; // what the explanation's letters name
+        if (judgeFromTwoOptions(q)) ++m_judgedFromOptions;
         if (!checkAnswer(q, bad)) return;
         bool ok = true;
         if (q.explain.isEmpty()) {
@@ -545,31 +693,53 @@ private:
                     QStringLiteral("no difficulty; %1 is used").arg(DefaultDifficulty));
             q.difficulty = std::min(DefaultDifficulty, difficulties);
         } else if (q.difficulty < 1 || q.difficulty > difficulties) {
-            bad(QStringLiteral("difficulty %1 is not in SubHardEasy").arg(q.difficulty)),
+            bad(QStringLiteral("difficulty %1 is not in SubHardEasy; use 1 to %2 or leave it out")
+                    .arg(q.difficulty)
+                    .arg(difficulties)),
                 ok = false;
         }
+        const QStringList topics = m_lookups.value(QStringLiteral("SubType"));
         if (!j.contains(QStringLiteral("topic"))) {
-            warn(file, entry, QStringLiteral("no topic; %1 is used").arg(DefaultTopic));
-            q.topic = DefaultTopic;
-        } else if (q.topic < 1 || q.topic > m_lookups.value(QStringLiteral("SubType")).size()) {
-            bad(QStringLiteral("topic %1 is not in SubType").arg(q.topic)), ok = false;
+            q.topic = m_usualTopic.value(q.chapter, DefaultTopic);
+            warn(file, entry,
+                 QStringLiteral("no topic; %1 (%2) is used, %3")
+                     .arg(q.topic)
+                     .arg(topics.value(q.topic - 1),
+                          m_usualTopic.contains(q.chapter)
+                              ? QStringLiteral("the usual topic of chapter %1").arg(q.chapter)
+                              : QStringLiteral("as no question of chapter %1 gives one")
+                                    .arg(q.chapter)));
+        } else if (q.topic < 1 || q.topic > topics.size()) {
+            bad(QStringLiteral("topic %1 is not in SubType; use 1 to %2 or leave it out to take "
+                               "the chapter's usual topic")
+                    .arg(q.topic)
+                    .arg(topics.size())),
+                ok = false;
         }
         if (!m_points.isEmpty()) {
-            if (q.point.isEmpty())
-                finding(file, entry, QStringLiteral("no point; counted as none"));
-            else if (!m_points.contains(q.point))
-                bad(QStringLiteral("point \"%1\" is not in points.json").arg(q.point)), ok = false;
+            // An imported bank has no points of ours; its questions count as none.
+            if (q.point.isEmpty()) {
+                if (!q.imported) finding(file, entry, QStringLiteral("no point; counted as none"));
+            } else if (!m_points.contains(q.point)) {
+                bad(QStringLiteral(
+                        "point \"%1\" is not in points.json; use one of its keys or leave "
+                        "it out")
+                        .arg(q.point)),
+                    ok = false;
+            }
         }
-        static const QRegularExpression letters(
-            QStringLiteral("(?:选|答案|选项)\\s*[:：为是]?\\s*[A-DＡ-Ｄ](?![A-Za-z0-9])|"
-                           "(?<![A-Za-z0-9])[A-D](?:[、,，和与及][A-D])*\\s*(?:项|选项)"));
-        const QRegularExpressionMatch letter = letters.match(q.explain);
-        if (letter.hasMatch())
-            finding(
-                file, entry,
-                QStringLiteral(
-                    "the explanation names an option by its letter (\"%1\"); exams shuffle options")
-                    .arg(letter.captured()));
+        if (const QString named = optionLetterIn(q.explain); !named.isEmpty()) {
+            if (q.imported && nameOptionsByText(q.explain, givenOptions))
+                warn(file, entry,
+                     QStringLiteral("the explanation named an option by its letter (\"%1\"); it "
+                                    "now names the option's text: \"%2\"")
+                         .arg(named, q.explain));
+            else
+                finding(file, entry,
+                        QStringLiteral("the explanation names an option by its letter (\"%1\"); "
+                                       "exams shuffle options: name the option's text")
+                            .arg(named));
+        }
         ok = takePicture(j.value(QStringLiteral("pic")).toString(),
                          j.value(QStringLiteral("picType")).toString(), false, q.pic, q.picType,
                          bad) &&
@@ -580,7 +750,10 @@ private:
              ok;
         for (const QString &t : QStringList{q.stem, q.explain} + q.options)
             if (!Codec::fitsGbk(t)) {
-                bad(QStringLiteral("text with characters outside GBK: %1").arg(t.left(20))),
+                bad(QStringLiteral(
+                        "text with characters outside GBK: %1; replace them (the trainer "
+                        "stores GBK text)")
+                        .arg(t.left(20))),
                     ok = false;
                 break;
             }
@@ -591,44 +764,72 @@ private:
     {
         if (q.form == 1) {
             if (!q.options.isEmpty()) {
-                bad(QStringLiteral("a judgement question has no options"));
+                bad(QStringLiteral("a judgement question carries the options \"%1\"; a judgement "
+                                   "question's only options may be 正确/错误 (对/错, √/×): drop "
+                                   "the options, or make it \"single\" or \"multi\"")
+                        .arg(q.options.join(QStringLiteral("\", \""))));
                 return false;
             }
             if (q.answer != u"对" && q.answer != u"错") {
-                bad(QStringLiteral("judgement answer must be 对 or 错, not \"%1\"").arg(q.answer));
+                bad(QStringLiteral("judgement answer must be 对 or 错, not \"%1\"; write 对 or 错 "
+                                   "(正确/错误 and √/× also do)")
+                        .arg(q.answer));
                 return false;
             }
             return true;
         }
+        const QString form = QString::fromLatin1(FormNames[q.form - 1]);
         if (q.options.size() < 2 || q.options.size() > 4) {
-            bad(QStringLiteral("a choice question needs 2 to 4 options"));
+            bad(QStringLiteral("a %1 question needs 2 to 4 options, not %2; give it 2 to 4, or "
+                               "make it a judgement question")
+                    .arg(form)
+                    .arg(q.options.size()));
             return false;
         }
-        for (const QString &o : q.options)
-            if (o.isEmpty()) {
-                bad(QStringLiteral("empty option"));
+        for (int i = 0; i < q.options.size(); ++i)
+            if (q.options.at(i).isEmpty()) {
+                bad(QStringLiteral("empty option %1; write its text, or remove it (the options "
+                                   "after it move up, and the answer letters with them)")
+                        .arg(QChar(char16_t(u'A' + i))));
                 return false;
             }
         if (q.answer.isEmpty() || (q.form == 2 && q.answer.size() != 1) ||
             (q.form == 3 && q.answer.size() < 2)) {
-            bad(QStringLiteral("answer \"%1\" does not fit a %2 question")
-                    .arg(q.answer, QString::fromLatin1(FormNames[q.form - 1])));
+            bad(QStringLiteral("answer \"%1\" does not fit a %2 question; %3")
+                    .arg(q.answer, form,
+                         q.form == 2 ? QStringLiteral("give one letter, or make it \"multi\"")
+                                     : QStringLiteral("give two or more letters, or make it "
+                                                      "\"single\"")));
             return false;
         }
         QChar previous;
         for (const QChar c : q.answer) {
             const int k = c.unicode() - 'A';
             if (k < 0 || k >= q.options.size()) {
-                bad(QStringLiteral("answer \"%1\" is not among the options").arg(q.answer));
+                bad(QStringLiteral("answer \"%1\" is not among the options; use the letters A to "
+                                   "%2 of its %3 options")
+                        .arg(q.answer)
+                        .arg(QChar(char16_t(u'A' + q.options.size() - 1)))
+                        .arg(q.options.size()));
                 return false;
             }
             if (!previous.isNull() && c <= previous) {
-                bad(QStringLiteral("answer letters \"%1\" must be in A-D order").arg(q.answer));
+                bad(QStringLiteral("answer letters \"%1\" must be in A-D order, each once; "
+                                   "write them as \"ABD\"")
+                        .arg(q.answer));
                 return false;
             }
             previous = c;
         }
         return true;
+    }
+
+    QString chapterIds() const
+    {
+        QStringList ids;
+        for (int id : m_chapters.keys())
+            ids.append(QString::number(id));
+        return ids.join(QStringLiteral(", "));
     }
 
     // The same stem, the same options (in any order) and the same picture.
@@ -642,7 +843,8 @@ private:
                 q.stem + u'\x1f' + options.join(u'\x1f') + u'\x1f' + q.pic + u'.' + q.picType;
             if (seen.contains(key))
                 fail(q.file, QStringLiteral("question %1").arg(q.id),
-                     QStringLiteral("same stem, options and picture as question %1")
+                     QStringLiteral(
+                         "same stem, options and picture as question %1; drop one of them")
                          .arg(seen.value(key)));
             else
                 seen.insert(key, q.id);
@@ -675,7 +877,8 @@ private:
                             continue;
                         if (seen.contains(r.chapter))
                             fail(file, sel,
-                                 QStringLiteral("chapter %1 has two matching rows").arg(r.chapter));
+                                 QStringLiteral("chapter %1 has two matching rows; keep one")
+                                     .arg(r.chapter));
                         seen.insert(r.chapter);
                         for (int f = 0; f < Forms; ++f) {
                             need[r.chapter * 10 + f + 1] += r.count[f];
@@ -689,10 +892,13 @@ private:
                         total += x.judge + x.single;
                     }
                     if (total != it.value())
-                        fail(file, sel,
-                             QStringLiteral("a paper holds %1 questions, not %2")
-                                 .arg(total)
-                                 .arg(it.value()));
+                        fail(
+                            file, sel,
+                            QStringLiteral(
+                                "a paper holds %1 questions, not %2; change the counts of its rows "
+                                "until they add up")
+                                .arg(total)
+                                .arg(it.value()));
                     for (auto n = need.begin(); n != need.end(); ++n)
                         demand[n.key()] = std::max(demand.value(n.key()), n.value());
                 }
@@ -705,13 +911,21 @@ private:
                      QStringLiteral("chapter %1 %2")
                          .arg(chapter)
                          .arg(QString::fromLatin1(FormNames[form - 1])),
-                     QStringLiteral("stock %1 is below the %2 that %3 paper(s) draw")
+                     QStringLiteral("stock %1 is below the %2 that %3 paper(s) draw; %4")
                          .arg(stock(chapter, form))
                          .arg(needed)
-                         .arg(m_minPapers));
+                         .arg(m_minPapers)
+                         .arg(m_importedChapters.contains(chapter)
+                                  ? QStringLiteral("the import brings this chapter: add "
+                                                   "questions of this form to it, or give a "
+                                                   "lower --min-papers")
+                                  : QStringLiteral("add questions of this form to the chapter "
+                                                   "or lower its quota")));
         }
     }
 
+    // Coverage is the shipped bank's standard: with an added folder the figures are only
+    // reported.
     void checkCoverage()
     {
         if (m_points.isEmpty()) return;
@@ -723,7 +937,7 @@ private:
         for (const QString &key : std::as_const(m_pointOrder)) {
             const Point &p = m_points[key];
             const int n = p.pictured ? m_pointPictured.value(key) : m_pointCount.value(key);
-            if (n < p.min)
+            if (n < p.min && m_opt.addDirs.isEmpty())
                 finding(file, QStringLiteral("point \"%1\"").arg(key),
                         QStringLiteral("%1 %2questions, below the minimum %3")
                             .arg(n)
@@ -740,7 +954,7 @@ private:
             const QString entry = QStringLiteral("chapters %1").arg(ids.join(QStringLiteral(", ")));
             m_figures.append(
                 QStringLiteral("%1: %2 questions (minimum %3)").arg(entry).arg(n).arg(t.min));
-            if (n < t.min)
+            if (n < t.min && m_opt.addDirs.isEmpty())
                 finding(file, entry,
                         QStringLiteral("%1 questions, below the minimum %2").arg(n).arg(t.min));
         }
@@ -757,49 +971,215 @@ private:
         return QStringLiteral("其他");
     }
 
-    static bool keyIsUniquelyLongest(const Question &q)
+    // Figures a learner who knows nothing could follow, for one chapter or a group of them.
+    struct Cues
     {
-        const int key = q.answer.at(0).unicode() - 'A';
-        const qsizetype length = q.options.at(key).size();
-        for (int i = 0; i < q.options.size(); ++i)
-            if (i != key && q.options.at(i).size() >= length) return false;
-        return true;
+        int singles = 0, longestKey = 0;
+        double longestScore = 0; // right answers of "pick the longest option" (ties shared)
+        int wrongOptions = 0, wrongAbsolute = 0, keyedOptions = 0, keyedAbsolute = 0;
+        int judges = 0, judgesTrue = 0, falseAbsolute = 0, trueAbsolute = 0;
+        std::array<int, 4> keys{}; // single-choice keys of four-option questions, A to D
+
+        void add(const Question &q)
+        {
+            if (q.form == 1) {
+                const bool right = q.answer == u"对";
+                ++judges;
+                judgesTrue += right;
+                (right ? trueAbsolute : falseAbsolute) += hasAbsoluteWord(q.stem);
+                return;
+            }
+            for (int i = 0; i < q.options.size(); ++i) {
+                const bool keyed = q.answer.contains(QChar(char16_t(u'A' + i)));
+                (keyed ? keyedOptions : wrongOptions) += 1;
+                (keyed ? keyedAbsolute : wrongAbsolute) += hasAbsoluteWord(q.options.at(i));
+            }
+            if (q.form != 2) return;
+            const int key = q.answer.at(0).unicode() - 'A';
+            ++singles;
+            if (q.options.size() == 4) ++keys[key];
+            qsizetype longest = 0;
+            int tied = 0;
+            for (const QString &o : q.options)
+                longest = std::max(longest, o.size());
+            for (const QString &o : q.options)
+                tied += o.size() == longest;
+            if (q.options.at(key).size() == longest) {
+                longestScore += 1.0 / tied;
+                longestKey += tied == 1;
+            }
+        }
+        void add(const Cues &c)
+        {
+            singles += c.singles, longestKey += c.longestKey, longestScore += c.longestScore;
+            wrongOptions += c.wrongOptions, wrongAbsolute += c.wrongAbsolute;
+            keyedOptions += c.keyedOptions, keyedAbsolute += c.keyedAbsolute;
+            judges += c.judges, judgesTrue += c.judgesTrue;
+            falseAbsolute += c.falseAbsolute, trueAbsolute += c.trueAbsolute;
+            for (int i = 0; i < 4; ++i)
+                keys[i] += c.keys[i];
+        }
+        static double rate(int n, int of) { return of ? double(n) / of : 0; }
+        // How far absolute words are likelier in wrong options than in keyed ones, and in false
+        // statements than in true ones.
+        double optionGap() const
+        {
+            return rate(wrongAbsolute, wrongOptions) - rate(keyedAbsolute, keyedOptions);
+        }
+        double statementGap() const
+        {
+            return rate(falseAbsolute, judges - judgesTrue) - rate(trueAbsolute, judgesTrue);
+        }
+        // Pearson's chi-square of the key positions against equal shares, and its p-value
+        // (three degrees of freedom).
+        double chiSquare() const
+        {
+            const int n = keys[0] + keys[1] + keys[2] + keys[3];
+            double x = 0;
+            for (int k : keys)
+                x += n ? (k - n / 4.0) * (k - n / 4.0) / (n / 4.0) : 0;
+            return x;
+        }
+        double pValue() const
+        {
+            const double h = chiSquare() / 2;
+            return std::erfc(std::sqrt(h)) + 2 * std::sqrt(h / M_PI) * std::exp(-h);
+        }
+        QString describe() const
+        {
+            auto pc = [](double share) -> QString {
+                return QString::number(share * 100, 'f', 1) + u'%';
+            };
+            auto n = [](int v) { return QString::number(v); };
+            return u"longest key "_s + n(longestKey) + u" of "_s + n(singles) + u" single ("_s +
+                   pc(rate(longestKey, singles)) + u"), longest-option strategy "_s +
+                   pc(singles ? longestScore / singles : 0) + u"; absolute words in "_s +
+                   pc(rate(wrongAbsolute, wrongOptions)) + u" of wrong and "_s +
+                   pc(rate(keyedAbsolute, keyedOptions)) + u" of keyed options, in "_s +
+                   pc(rate(falseAbsolute, judges - judgesTrue)) + u" of false and "_s +
+                   pc(rate(trueAbsolute, judgesTrue)) + u" of true statements; judgement "_s +
+                   n(judgesTrue) + u" of "_s + n(judges) + u" 对 ("_s +
+                   pc(rate(judgesTrue, judges)) + u"); keys A/B/C/D "_s + n(keys[0]) + u'/' +
+                   n(keys[1]) + u'/' + n(keys[2]) + u'/' + n(keys[3]) + u" (chi-square "_s +
+                   QString::number(chiSquare(), 'f', 2) + u", p "_s +
+                   QString::number(pValue(), 'f', 3) + u')';
+        }
+    };
+
+    static bool hasAbsoluteWord(const QString &text)
+    {
+        return std::any_of(std::begin(AbsoluteWords), std::end(AbsoluteWords),
+                           [&](const char16_t *w) { return text.contains(QStringView(w)); });
     }
 
     void checkFairness()
     {
         const QString file = QStringLiteral("questions");
-        QMap<QString, std::array<int, 2>>
-            longest; // group -> {single-choice questions, keyed longest}
+        QMap<int, Cues> chapters;
+        QMap<QString, Cues> groups;
+        QMap<QString, QList<int>> importedIn; // group -> its imported chapters
         std::array<int, 5> keyLetters{};
         int multis = 0;
         for (const Question &q : std::as_const(m_questions)) {
-            if (q.form == 2) {
-                auto &g = longest[group(q.chapter)];
-                ++g[0];
-                g[1] += keyIsUniquelyLongest(q) ? 1 : 0;
-            } else if (q.form == 3) {
+            chapters[q.chapter].add(q);
+            if (q.imported && !importedIn[group(q.chapter)].contains(q.chapter))
+                importedIn[group(q.chapter)].append(q.chapter);
+            if (q.form == 3) {
                 ++keyLetters[std::min<qsizetype>(q.answer.size(), 4)];
                 ++multis;
             }
         }
-        for (auto it = longest.begin(); it != longest.end(); ++it) {
-            const double share = double(it.value()[1]) / it.value()[0];
+        auto pc = [](double share) { return QString::number(share * 100, 'f', 1); };
+        for (auto it = chapters.begin(); it != chapters.end(); ++it) {
+            const Cues &c = it.value();
+            groups[group(it.key())].add(c);
+            m_figures.append(QStringLiteral("chapter %1: %2").arg(it.key()).arg(c.describe()));
+            const QString entry = QStringLiteral("chapter %1%2")
+                                      .arg(it.key())
+                                      .arg(importedIn[group(it.key())].contains(it.key())
+                                               ? QStringLiteral(" (imported)")
+                                               : QString());
+            const double share = Cues::rate(c.longestKey, c.singles);
+            if (share > LongestKeyLimit)
+                cue(QStringLiteral("chapter %1").arg(it.key()), entry,
+                    QStringLiteral("longest key"),
+                    QStringLiteral("the key is the uniquely longest option in %1% of "
+                                   "single-choice questions (at most %2%); give some wrong "
+                                   "options the length and detail of the key")
+                        .arg(pc(share), pc(LongestKeyLimit)));
+        }
+        for (auto it = groups.begin(); it != groups.end(); ++it) {
+            const Cues &c = it.value();
+            QString entry = it.key();
+            if (!importedIn.value(it.key()).isEmpty()) {
+                QStringList ids;
+                for (int id : importedIn.value(it.key()))
+                    ids.append(QString::number(id));
+                entry += QStringLiteral(" (with the imported chapters %1)")
+                             .arg(ids.join(QStringLiteral(", ")));
+            }
+            const double share = Cues::rate(c.longestKey, c.singles);
             m_figures.append(
                 QStringLiteral("%1: the key is the uniquely longest option in %2 of %3 "
                                "single-choice questions (%4%)")
                     .arg(it.key())
-                    .arg(it.value()[1])
-                    .arg(it.value()[0])
-                    .arg(share * 100, 0, 'f', 1));
+                    .arg(c.longestKey)
+                    .arg(c.singles)
+                    .arg(pc(share)));
+            m_figures.append(QStringLiteral("%1: %2").arg(it.key(), c.describe()));
             if (share > LongestKeyLimit)
-                finding(
-                    file, it.key(),
+                cue(it.key(), entry, QStringLiteral("longest key"),
                     QStringLiteral("the key is the uniquely longest option in %1% of single-choice "
                                    "questions (at most %2%)")
-                        .arg(share * 100, 0, 'f', 1)
-                        .arg(LongestKeyLimit * 100, 0, 'f', 0));
+                        .arg(pc(share), pc(LongestKeyLimit)));
+            if (c.optionGap() > AbsoluteWordMargin)
+                cue(it.key(), entry, QStringLiteral("absolute words in options"),
+                    QStringLiteral("absolute words (一定, 必须, 只要, 完全…) stand in %1% of "
+                                   "wrong options and %2% of keyed ones (at most %3 points "
+                                   "apart); word wrong options without them, or keyed ones "
+                                   "with them where the rule is absolute")
+                        .arg(pc(Cues::rate(c.wrongAbsolute, c.wrongOptions)),
+                             pc(Cues::rate(c.keyedAbsolute, c.keyedOptions)),
+                             pc(AbsoluteWordMargin)));
+            if (c.statementGap() > AbsoluteWordMargin)
+                cue(it.key(), entry, QStringLiteral("absolute words in statements"),
+                    QStringLiteral("absolute words stand in %1% of the false judgement "
+                                   "statements and %2% of the true ones (at most %3 points "
+                                   "apart); word false statements without them, or true ones "
+                                   "with them where the rule is absolute")
+                        .arg(pc(Cues::rate(c.falseAbsolute, c.judges - c.judgesTrue)),
+                             pc(Cues::rate(c.trueAbsolute, c.judgesTrue)), pc(AbsoluteWordMargin)));
+            const double right = Cues::rate(c.judgesTrue, c.judges);
+            if (c.judges >= JudgeShareFrom &&
+                (right < JudgeTrueShare[0] || right > JudgeTrueShare[1]))
+                cue(it.key(), entry, QStringLiteral("judgement balance"),
+                    QStringLiteral("%1 of %2 judgement keys are 对 (%3%; between %4% and %5%); "
+                                   "turn some statements into their %6 form")
+                        .arg(c.judgesTrue)
+                        .arg(c.judges)
+                        .arg(pc(right), pc(JudgeTrueShare[0]), pc(JudgeTrueShare[1]),
+                             right > JudgeTrueShare[1] ? QStringLiteral("false")
+                                                       : QStringLiteral("true")));
+            if (c.pValue() < KeyPositionP)
+                cue(it.key(), entry, QStringLiteral("key positions"),
+                    QStringLiteral("single-choice keys fall on A/B/C/D %1/%2/%3/%4 times "
+                                   "(chi-square %5, p %6 < %7); move keys to the letters "
+                                   "they fall on least")
+                        .arg(c.keys[0])
+                        .arg(c.keys[1])
+                        .arg(c.keys[2])
+                        .arg(c.keys[3])
+                        .arg(c.chiSquare(), 0, 'f', 2)
+                        .arg(c.pValue(), 0, 'f', 3)
+                        .arg(KeyPositionP));
         }
+        // An import changes what passes; the list is the shipped bank's.
+        for (const auto &[scope, rule] : std::as_const(m_pending))
+            if (m_opt.addDirs.isEmpty() && !m_pendingFailed.contains({scope, rule}))
+                finding(QStringLiteral("fairness.json"), scope,
+                        QStringLiteral("\"%1\" is listed as pending but passes: remove it from "
+                                       "the list")
+                            .arg(rule));
         if (multis) {
             m_figures.append(
                 QStringLiteral("multiple-choice keys of 2, 3, 4 letters: %1, %2, %3 of %4")
@@ -855,6 +1235,8 @@ private:
             byId.insert(m_questions.at(i).id, i);
         for (const Question &q : std::as_const(m_questions))
             for (int other : q.distinctFrom) {
+                // The import took that question away: nothing for anyone to change here.
+                if (!q.imported && m_replacedIds.contains(other) && !byId.contains(other)) continue;
                 if (!byId.contains(other))
                     warn(q.file, QStringLiteral("question %1").arg(q.id),
                          QStringLiteral("distinctFrom names %1, which is not in the bank")
@@ -890,6 +1272,7 @@ private:
                 }
                 const double dice = 2.0 * common / double(a.size() + b.size());
                 if (dice < SimilarityLimit) continue;
+                // Added questions come last, so q is the imported one of a mixed pair.
                 const Question &p = m_questions.at(j), &q = m_questions.at(i);
                 if (distinct.contains({std::min(p.id, q.id), std::max(p.id, q.id)})) continue;
                 // Questions about different pictures ask about different things.
@@ -974,7 +1357,9 @@ private:
             return;
         }
         if (q.value(0).toInt() != 1) {
-            fail(m_opt.outFile, {}, QStringLiteral("is not a bank database; it was left as it is"));
+            fail(m_opt.outFile, {},
+                 QStringLiteral("is not a bank database; it was left as it is: name the "
+                                "trainer's database or a file that does not exist yet"));
             return;
         }
         if (!db.transaction("BEGIN")) {
@@ -1008,17 +1393,9 @@ private:
                      "FROM FinishedSub f WHERE NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = "
                      "f.SubID AND s.ChapterID = f.ChapterID AND s.SubFormatID = f.SubFormatID) "
                      "GROUP BY ChapterID, SubFormatID")) &&
-            exec(
-                db,
-                QStringLiteral(
-                    "DELETE FROM FinishedSub WHERE NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = "
-                    "FinishedSub.SubID AND s.ChapterID = FinishedSub.ChapterID AND "
-                    "s.SubFormatID = FinishedSub.SubFormatID)")) &&
             exec(db, QStringLiteral("UPDATE ExamInfo SET %1, %2, %3")
                          .arg(rotation("Judge", 1), rotation("One", 2), rotation("More", 3))) &&
-            exec(db, QStringLiteral(
-                         "DELETE FROM LastOrderSub WHERE SubID NOT IN (SELECT SubID FROM Sub)")) &&
-            exec(db, QStringLiteral("DROP TABLE temp.KeptMark")) &&
+            keepLearnersRows(db) && exec(db, QStringLiteral("DROP TABLE temp.KeptMark")) &&
             exec(db, QStringLiteral("DROP TABLE temp.KeptRotation")) &&
             exec(db, QStringLiteral("DROP TABLE temp.Dropped"));
         if (!ok || !db.transaction("COMMIT")) {
@@ -1027,6 +1404,65 @@ private:
                      QStringLiteral("cannot be written: %1").arg(db.lastError()));
             db.transaction("ROLLBACK");
         }
+    }
+
+    // The learner's rows that name a question: those of questions that are gone are deleted
+    // (in the caller's transaction), and every table's kept and removed rows are reported.
+    // Tables the trainer has not created yet are skipped.
+    bool keepLearnersRows(Database &db)
+    {
+        const QString gone = QStringLiteral("SubID NOT IN (SELECT SubID FROM Sub)");
+        const struct
+        {
+            const char *label, *table;
+            QString gone; // empty: the rows name no question
+        } tables[] = {
+            {"grades", "EmpGrade", {}},
+            {"wrong marks", "temp.KeptMark", gone},
+            {"favourites", "Favourite", gone},
+            {"review rows", "ReviewSchedule", gone},
+            {"logged answers", "AnswerLog", gone},
+            {"saved sequential answers", "LastOrderSub", gone},
+            // Used questions that are gone, or moved to another chapter or form, leave the
+            // rotation.
+            {"exam rotation rows", "FinishedSub",
+             QStringLiteral("NOT EXISTS (SELECT 1 FROM Sub s WHERE s.SubID = FinishedSub.SubID AND "
+                            "s.ChapterID = FinishedSub.ChapterID AND s.SubFormatID = "
+                            "FinishedSub.SubFormatID)")},
+        };
+        for (const auto &t : tables) {
+            const QString table = QLatin1String(t.table);
+            if (!table.startsWith(u"temp.") &&
+                number(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                          "'table' AND name = '%1'")
+                               .arg(table)) != 1)
+                continue;
+            const int all = number(db, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            const int removed =
+                t.gone.isEmpty()
+                    ? 0
+                    : number(db,
+                             QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, t.gone));
+            if (all < 0 || removed < 0 ||
+                (removed > 0 &&
+                 !exec(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, t.gone))))
+                return false;
+            m_learnerRows.append(
+                QStringLiteral("learner's %1: %2 kept, %3 removed with their questions")
+                    .arg(QLatin1String(t.label))
+                    .arg(all - removed)
+                    .arg(removed));
+        }
+        return true;
+    }
+
+    // The first value of a query's first row; -1 after an error.
+    int number(Database &db, const QString &sql)
+    {
+        Query q;
+        if (db.run(q, sql, {}, true)) return q.value(0).toInt();
+        fail(m_opt.outFile, {}, QStringLiteral("database error: %1").arg(q.lastError()));
+        return -1;
     }
 
     // The kept used count of one form, less the used questions that left the rotation.
@@ -1077,9 +1513,10 @@ private:
         }
         for (const Question &q : std::as_const(m_questions)) {
             if (!ok) break;
+            // A slot without an option is NULL, never an empty text.
             auto option = [&](int i) {
                 return i < q.options.size() ? QVariant(Codec::StrToCode(q.options.at(i)))
-                                            : QVariant(QString());
+                                            : QVariant();
             };
             ok = exec(db,
                       QStringLiteral(
@@ -1111,10 +1548,11 @@ private:
     void summarise()
     {
         QMap<int, std::array<int, Forms>> perChapter;
-        int pictured = 0;
+        int pictured = 0, fewOptions = 0;
         for (const Question &q : std::as_const(m_questions)) {
             ++perChapter[q.chapter][q.form - 1];
             pictured += q.pic.isEmpty() ? 0 : 1;
+            fewOptions += q.form != 1 && q.options.size() < 4;
         }
         for (auto it = perChapter.begin(); it != perChapter.end(); ++it)
             m_result.summary.append(QStringLiteral("chapter %1: %2 judge, %3 single, %4 multi")
@@ -1133,7 +1571,17 @@ private:
         if (!m_points.isEmpty() && m_pointCount.value(QString()))
             m_result.summary.append(
                 QStringLiteral("point none: %1").arg(m_pointCount.value(QString())));
+        if (fewOptions)
+            m_result.summary.append(
+                QStringLiteral("%1 choice questions with fewer than four options (the rest NULL)")
+                    .arg(fewOptions));
+        if (m_judgedFromOptions)
+            m_result.summary.append(
+                QStringLiteral(
+                    "%1 questions with the options 正确/错误 stored as judgement questions")
+                    .arg(m_judgedFromOptions));
         m_result.summary += m_figures;
+        if (m_result.ok) m_result.summary += m_learnerRows;
         m_result.summary.append(
             QStringLiteral("%1 questions, %2 with a picture, %3 stored pictures")
                 .arg(m_questions.size())
@@ -1158,9 +1606,15 @@ private:
     QMap<QString, QByteArray> m_pictures;      // "name.type" -> stored bytes
     QList<Question> m_questions;
     QHash<int, QString> m_ids;
+    int m_judgedFromOptions = 0;  // questions with the options 正确/错误 stored as judgement
+    QSet<int> m_importedChapters; // chapters an added folder brings (and replaces)
+    QSet<int> m_replacedIds;      // base questions of the chapters an added folder replaced
+    QHash<int, int> m_usualTopic; // chapter -> its usual topic
     QHash<int, int> m_stock;
     QHash<QString, int> m_pointCount, m_pointPictured;
     QStringList m_figures;
+    QSet<std::pair<QString, QString>> m_pending, m_pendingFailed; // {scope, rule}
+    QStringList m_learnerRows; // what an update kept and removed of the learner's tables
     MaterialCatalogue m_catalogue;
 };
 
