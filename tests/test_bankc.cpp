@@ -5,7 +5,7 @@
 #include "store/Query.h"
 #include "core/TdmMain.h"
 #include "media/Packs.h"
-#include "study/StudyTables.h"
+#include "core/StudyTables.h"
 
 #include <QBuffer>
 #include <QImage>
