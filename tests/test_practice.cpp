@@ -216,6 +216,52 @@ private Q_SLOTS:
         QVERIFY(moved);
     }
 
+    void mockExamShuffleKeepsMissingOptionsLast()
+    {
+        QTemporaryDir dir;
+        QVERIFY(FixtureBank::build(dir.path(), [](FixtureBank::Files &f) {
+            QJsonArray qs = f.questions[u"questions"_qs].toArray();
+            qs.append(FixtureBank::question(1010101, 101, u"single"_qs, u"B"_qs, 2));
+            qs.append(FixtureBank::question(1010102, 101, u"single"_qs, u"C"_qs, 3));
+            qs.append(FixtureBank::question(1010103, 101, u"multi"_qs, u"AC"_qs, 3));
+            f.questions[u"questions"_qs] = qs;
+        }));
+        PracticeContext ctx(dir.path());
+        QVERIFY(ctx.dmMain.DataModuleCreate());
+        ctx.ReadDriverInfo();
+        const QString short3 = u" AND s.SubID IN (1010101, 1010102, 1010103)"_qs;
+        // key texts and option counts as stored
+        const QHash<int, QPair<int, QSet<QString>>> stored = {
+            {1010101, {2, {u"选项B-1010101"_qs}}},
+            {1010102, {3, {u"选项C-1010102"_qs}}},
+            {1010103, {3, {u"选项A-1010103"_qs, u"选项C-1010103"_qs}}}};
+        QSet<QString> firstTexts;
+        for (int round = 0; round < 40; ++round) {
+            Query &rows = ctx.dmMain.adoqSub;
+            QVERIFY(ctx.dmMain.LocalQuery(rows, QuestionSet::practiceSql(ctx.DriverInfo, short3, 1),
+                                          u"open"_qs, true));
+            const TSubList list = QuestionSet::LoadSubList(rows, QuestionSet::MockExamMode, 1);
+            QCOMPARE(list.size(), 4);
+            for (int i = 1; i < list.size(); ++i) {
+                const TSub &s = list.at(i);
+                const auto [count, keyTexts] = stored.value(s.SubID);
+                const QString opts[4] = {Codec::CodeToStr(s.AAnswer), Codec::CodeToStr(s.BAnswer),
+                                         Codec::CodeToStr(s.CAnswer), Codec::CodeToStr(s.DAnswer)};
+                for (int k = 0; k < 4; ++k)
+                    QVERIFY2(opts[k].isEmpty() == (k >= count),
+                             qPrintable(QStringLiteral("%1 slot %2").arg(s.SubID).arg(k)));
+                QSet<QString> named;
+                for (QChar c : Codec::CodeToStr(s.SubAnswer)) {
+                    QVERIFY(c.unicode() - u'A' < count); // never an empty slot
+                    named.insert(opts[c.unicode() - u'A']);
+                }
+                QCOMPARE(named, keyTexts);
+                if (s.SubID == 1010102) firstTexts.insert(opts[0]);
+            }
+        }
+        QCOMPARE(firstTexts.size(), 3); // the options present do move
+    }
+
     void gridArithmetic_data()
     {
         QTest::addColumn<int>("n");

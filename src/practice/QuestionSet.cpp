@@ -47,16 +47,21 @@ QString sequentialSql(const TDriverInfo &driver, bool withSavedAnswers)
 
 namespace {
 
-// Options A-D in a random order; the answer is rebuilt from the texts it named.
+// The options present in a random order; the answer is rebuilt from the texts it named. A
+// question with fewer than four options keeps its empty slots last, so none can be chosen.
 void shuffle(TSub &sub)
 {
     const QString original[4] = {sub.AAnswer, sub.BAnswer, sub.CAnswer, sub.DAnswer};
-    QStringList pool(std::begin(original), std::end(original));
+    QStringList pool;
+    for (const QString &text : original)
+        if (!text.isEmpty()) pool << text;
+    const qsizetype present = pool.size();
+    if (present == 0) return;
     QString placed[4];
-    for (int i = 0; i < 3; ++i)
+    for (qsizetype i = 0; i + 1 < present; ++i)
         placed[i] =
             pool.takeAt(static_cast<qsizetype>(Random::bounded(static_cast<quint32>(pool.size()))));
-    placed[3] = pool.takeFirst();
+    placed[present - 1] = pool.takeFirst();
 
     auto textOf = [&](QChar letter) {
         const int k = letter.unicode() - u'A';
@@ -66,20 +71,20 @@ void shuffle(TSub &sub)
     QString rebuilt;
     if (sub.SubFormatID == 2) {
         const QString right = textOf(answer.isEmpty() ? QChar(u'D') : answer.at(0));
-        int pos = 3;
-        for (int i = 0; i < 3; ++i)
+        qsizetype pos = present - 1;
+        for (qsizetype i = 0; i + 1 < present; ++i)
             if (placed[i] == right) {
                 pos = i;
                 break;
             }
-        rebuilt = Codec::StrToCode(QString(QChar(u'A' + pos)));
+        rebuilt = Codec::StrToCode(QString(QChar(char16_t(u'A' + pos))));
     } else {
         QStringList rightTexts;
         for (QChar c : answer)
             rightTexts << textOf(c);
-        for (int i = 0; i < 4; ++i)
+        for (qsizetype i = 0; i < present; ++i)
             if (rightTexts.contains(placed[i]))
-                rebuilt += Codec::StrToCode(QString(QChar(u'A' + i)));
+                rebuilt += Codec::StrToCode(QString(QChar(char16_t(u'A' + i))));
     }
     sub.AAnswer = placed[0];
     sub.BAnswer = placed[1];
