@@ -68,10 +68,12 @@ class TestExamPaper : public QObject
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PracticeContext> m_ctx;
+    bool m_shipped = false; // m_ctx holds a copy of the shipped bank
 
     void openBank(const std::function<void(FixtureBank::Files &)> &change = {})
     {
         m_ctx.reset();
+        m_shipped = false;
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(FixtureBank::build(m_dir->path(), change));
         m_ctx = std::make_unique<PracticeContext>(m_dir->path());
@@ -332,6 +334,7 @@ private Q_SLOTS:
         const QString shipped = QCoreApplication::applicationDirPath() + u"/Wendrilbase.mdb"_qs;
         if (!QFile::exists(shipped)) QSKIP("the shipped bank is not built");
         m_ctx.reset();
+        m_shipped = false;
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(QFile::copy(shipped, m_dir->filePath(u"Wendrilbase.mdb"_qs)));
         m_ctx = std::make_unique<PracticeContext>(m_dir->path());
@@ -352,6 +355,58 @@ private Q_SLOTS:
             }
             // Every other paper is recorded, so draws also meet used stock and resets.
             if (paper % 2) ExamPaper::RecordPaper(*m_ctx, m_ctx->practice.SubList);
+        }
+    }
+
+    // Every selection of the shipped bank, over 60 recorded papers (past several resets of
+    // each rotation): every paper holds the exam's number of questions, none twice.
+    void shippedPapersAreFullOverTheRotation_data()
+    {
+        QTest::addColumn<int>("carType");
+        QTest::addColumn<int>("subject");
+        QTest::addColumn<int>("area");
+        for (int car = 1; car <= 3; ++car)
+            for (const int subject : {1, 3})
+                for (int area = 1; area <= 32; ++area)
+                    QTest::addRow("class %d, subject %d, region %d", car, subject, area)
+                        << car << subject << area;
+    }
+    void shippedPapersAreFullOverTheRotation()
+    {
+        QFETCH(int, carType);
+        QFETCH(int, subject);
+        QFETCH(int, area);
+        const QString shipped = QCoreApplication::applicationDirPath() + u"/Wendrilbase.mdb"_qs;
+        if (!QFile::exists(shipped)) QSKIP("the shipped bank is not built");
+        if (!m_shipped) {
+            m_ctx.reset();
+            m_dir = std::make_unique<QTemporaryDir>();
+            QVERIFY(QFile::copy(shipped, m_dir->filePath(u"Wendrilbase.mdb"_qs)));
+            QFile::setPermissions(m_dir->filePath(u"Wendrilbase.mdb"_qs),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+            m_ctx = std::make_unique<PracticeContext>(m_dir->path());
+            QVERIFY(m_ctx->dmMain.DataModuleCreate());
+            m_ctx->ReadDriverInfo();
+            m_shipped = true;
+        }
+        // Each selection starts from a fresh rotation.
+        exec(*m_ctx, u"DELETE FROM FinishedSub"_qs);
+        exec(*m_ctx, u"UPDATE ExamInfo SET JudgeCurCount = 0, OneCurCount = 0, MoreCurCount = 0"_qs);
+        m_ctx->writeDriverInfo(u"SubCarTypeID"_qs, carType);
+        select(area, subject);
+        const int size = examRules(subject).questions;
+        for (int paper = 1; paper <= 60; ++paper) {
+            QVERIFY(ExamPaper::GeneratePaper(*m_ctx, m_ctx->practice));
+            const PracticeSession &p = m_ctx->practice;
+            QSet<int> ids;
+            for (int i = 1; i <= p.count(); ++i)
+                ids.insert(p.SubList.at(i).SubID);
+            QVERIFY2(p.count() == size && ids.size() == size,
+                     qPrintable(QStringLiteral("paper %1: %2 questions, %3 different")
+                                    .arg(paper)
+                                    .arg(p.count())
+                                    .arg(ids.size())));
+            ExamPaper::RecordPaper(*m_ctx, m_ctx->practice.SubList);
         }
     }
 

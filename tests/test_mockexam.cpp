@@ -9,6 +9,7 @@
 #include "exams/TfrmExamResult.h"
 #include "practice/PracticePage.h"
 #include "shell/HeaderPanel.h"
+#include "shell/MenuTable.h"
 #include "shell/SectionButton.h"
 
 #include <QLabel>
@@ -242,6 +243,51 @@ private Q_SLOTS:
         QCOMPARE(e.session().CurrentMode, u"随机练习"_qs);
         QVERIFY(!e.m.w->examRun()->timer()->isActive());
         e.exam()->Timer1Timer(); // a late tick of the old exam changes nothing
+        QCOMPARE(e.grades(), 0);
+    }
+
+    // Every way out of a running exam: each header section and each entry of the theory menu
+    // (the one the exam runs under). "否" keeps the exam as it was; "是" ends it; both after
+    // one question.
+    void everyExitAsksOnce_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("yes");
+        QStringList headers{u"首页"_qs, u"理论学习"_qs, u"驾考课堂"_qs, u"学员信息"_qs};
+        for (const QString &h : headers)
+            for (const bool yes : {false, true})
+                QTest::addRow("header %s %s", qPrintable(h), yes ? "yes" : "no") << true << h << yes;
+        for (const MenuTable::MenuEntry &entry : MenuTable::Menu) {
+            if (entry.section != 1 || !entry.shown) continue;
+            const QString caption = QString::fromUtf16(entry.caption).trimmed();
+            for (const bool yes : {false, true})
+                QTest::addRow("entry %s %s", qPrintable(caption), yes ? "yes" : "no")
+                    << false << caption << yes;
+        }
+    }
+    void everyExitAsksOnce()
+    {
+        QFETCH(bool, header);
+        QFETCH(QString, target);
+        QFETCH(bool, yes);
+        Exam e;
+        e.start();
+        MessageBox::takeShown();
+        const QString exitQuestion = u"是否要退出正在进行的模拟考试？"_qs;
+        // A second question would get "否" (the fault: the exam stays with its mode cleared).
+        MessageBox::queueAnswer(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+        MessageBox::queueAnswer(MessageBox::Answer::No);
+        if (header)
+            QTest::mouseClick(e.m.w->header()->sectionButton(target)->label(), Qt::LeftButton);
+        else
+            e.m.clickMenu(target);
+        QCOMPARE(MessageBox::takeShownTexts().count(exitQuestion), 1);
+        // " 模拟考试" asks for the learner's details next: "否" there keeps the exam.
+        const bool stays = !yes || (!header && target == u"模拟考试"_qs);
+        QCOMPARE(e.m.w->examRun()->isRunning(), stays);
+        QCOMPARE(e.m.w->examRun()->timer()->isActive(), stays);
+        QCOMPARE(e.session().CurrentMode == u"模拟考试"_qs, stays);
         QCOMPARE(e.grades(), 0);
     }
 

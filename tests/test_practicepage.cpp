@@ -1241,6 +1241,8 @@ private Q_SLOTS:
         QVERIFY(!p.m.find<QLabel>(u"lblRightAnswer1"_qs)->isVisible());
         QCOMPARE(p.m.find<QTabWidget>(u"pcSub"_qs)->currentIndex(), 0);
         QVERIFY(p.m.find<QTextBrowser>(u"reSubAnalyse"_qs)->toPlainText().isEmpty());
+        // Not only empty: "试题分析" cannot be chosen while the exam runs.
+        QVERIFY(!p.m.find<QTabWidget>(u"pcSub"_qs)->isTabEnabled(1));
         QCOMPARE(p.m.text(u"lblSubResultMark"_qs), QString());
 
         // A wrong option clicked by its text: recorded, and still nothing shows.

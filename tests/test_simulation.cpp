@@ -13,6 +13,7 @@
 #include "shell/SectionButton.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
@@ -319,6 +320,8 @@ private Q_SLOTS:
         QTest::newRow("科目一 at 11") << 1 << 11;
         QTest::newRow("科目四 at 6") << 3 << 6;
     }
+    // The form comes when the answer that reaches the limit is left, before the next
+    // question shows; at the click the learner learns nothing and may still change it.
     void earlyFailFormComesOnceAtTheLimit()
     {
         QFETCH(int, subject);
@@ -328,19 +331,47 @@ private Q_SLOTS:
         QVERIFY(s.session().count() >= limit);
         for (int n = 2; n <= limit - 1; ++n)
             s.answerWrongAside(n);
-        // One short of the limit: no form.
-        clickButton(w, s.answerButton(1, false));
-        QVERIFY(!w->failWarningShown());
-        // At the limit the form opens; "继续考试" goes on with the clock running.
-        s.answerWrongAside(limit);
+        // Every modal window: its name and the question on screen when it opened; each is
+        // continued ("继续考试").
+        QStringList seen;
         QString text;
         bool canContinue = false;
-        whenModal([&](QDialog *d) {
+        QPointer<QWidget> last;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || d == last) return;
+            last = d;
+            seen << d->objectName() + u' ' + QString::number(s.session().CurrentIndex);
+            if (auto *hint = qobject_cast<TfrmAswerHint *>(d)) {
+                for (int i = 0; i < 5; ++i)
+                    hint->tmr1Timer();
+                clickButton(d, u"btnContinue"_qs);
+                return;
+            }
             text = child<QLabel>(d, u"lbl3"_qs)->text();
             canContinue = child<QPushButton>(d, u"btnCancel"_qs)->isEnabled();
             clickButton(d, u"btnCancel"_qs);
         });
+        poll.start(5);
+        // One short of the limit: the correct-answer window, no form.
         clickButton(w, s.answerButton(1, false));
+        w->goToQuestion(limit);
+        QCOMPARE(seen, QStringList{u"frmAswerHint %1"_qs.arg(limit)});
+        QVERIFY(!w->failWarningShown());
+        // The answer that reaches the limit: nothing at the click, also when it changes.
+        seen.clear();
+        clickButton(w, s.answerButton(limit, false));
+        clickButton(w, s.answerButton(limit, true));
+        clickButton(w, s.answerButton(limit, false));
+        QTest::qWait(20);
+        QVERIFY(seen.isEmpty());
+        QVERIFY(!w->failWarningShown());
+        // Leaving it: the form over the question left, then the next question and the
+        // correct-answer window.
+        clickButton(w, u"btnLast"_qs);
+        QCOMPARE(seen, (QStringList{u"frmConfirmRefer %1"_qs.arg(limit),
+                                    u"frmAswerHint %1"_qs.arg(limit - 1)}));
         QVERIFY(w->failWarningShown());
         QCOMPARE(text, u"你考试已不及格！\n1：点击【确认交卷】，将提交考试成绩，结束考试！\n"
                        "2：点击【继续考试】，将关闭本窗口，继续考试！"_qs);
@@ -348,8 +379,13 @@ private Q_SLOTS:
         QVERIFY(s.run().isRunning() && s.run().timer()->isActive());
         QCOMPARE(s.count(u"EmpGrade"_qs), 0);
         // Not again for this paper.
-        clickButton(w, s.answerButton(1, false));
-        QVERIFY(!QApplication::activeModalWidget());
+        if (s.session().count() > limit) {
+            seen.clear();
+            w->goToQuestion(limit + 1);
+            clickButton(w, s.answerButton(limit + 1, false));
+            w->goToQuestion(1);
+            QCOMPARE(seen, QStringList{u"frmAswerHint 1"_qs});
+        }
     }
 
     void handInAndReview()
@@ -499,6 +535,74 @@ private Q_SLOTS:
         QVERIFY(!s.run().isRunning());
     }
 
+    // The tray's dialogs are no windows of the exam: time-up leaves them with what was typed
+    // or chosen there, and the time-up form opens above them, over the exam window.
+    void timeUpSparesOtherDialogs_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("键盘设置") << u"键盘设置(&K)"_qs;
+        QTest::newRow("意见反馈") << u"意见反馈(&O)"_qs;
+    }
+    void timeUpSparesOtherDialogs()
+    {
+        QFETCH(QString, item);
+        Sim s;
+        QPointer<TfrmMockExam> w = s.login();
+        s.m.w->miShowMainFormClick(item);
+        QPointer<QDialog> other = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(other);
+        auto *edit = other->findChild<QLineEdit *>();
+        auto *combo = other->findChild<QComboBox *>();
+        QVERIFY(edit || combo);
+        if (edit) QTest::keyClicks(edit, u"brakes 2"_qs);
+        const int chosen = combo ? (combo->currentIndex() + 1) % combo->count() : -1;
+        if (combo) combo->setCurrentIndex(chosen);
+        s.run().setSecondsLeft(1);
+        QString form;
+        QWidget *parent = nullptr;
+        bool otherOpen = false;
+        whenModal([&](QDialog *d) {
+            form = d->objectName();
+            parent = d->parentWidget();
+            otherOpen = other && other->isVisible();
+            clickButton(d, u"btnOK"_qs); // "确认交卷"
+            clickButton(d, u"btnOK"_qs); // "查看错题"
+        });
+        s.run().tick();
+        QTRY_VERIFY(!form.isEmpty());
+        QCOMPARE(form, u"frmConfirmRefer"_qs);
+        QCOMPARE(parent, w.data());
+        QVERIFY(otherOpen);
+        QVERIFY(other && other->isVisible());
+        if (edit) QCOMPARE(edit->text(), u"brakes 2"_qs);
+        if (combo) QCOMPARE(combo->currentIndex(), chosen);
+        QCOMPARE(s.count(u"EmpGrade"_qs), 1);
+        QVERIFY(!w->examRunning());
+        other->close();
+    }
+
+    void aRetakeWithoutQuestionsSaysSoOverTheExamWindow()
+    {
+        Sim s;
+        QPointer<TfrmMockExam> w = s.login();
+        whenModal([&](QDialog *d) {
+            clickButton(d, u"btnOK"_qs); // "确认交卷"
+            clickButton(d, u"btnOK"_qs); // "查看错题"
+        });
+        clickButton(w, u"btnRefer"_qs);
+        QCOMPARE(s.button(u"btnRefer"_qs)->text(), u"重考"_qs);
+        Query q;
+        QVERIFY(s.m.ctx->dmMain.LocalQuery(q, u"DELETE FROM Sub"_qs, u"execute"_qs, true));
+        MessageBox::takeShown();
+        clickButton(w, u"btnRefer"_qs);
+        const QList<MessageBox::Shown> shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).text, u"没有相关试题，请重新选择！"_qs);
+        QCOMPARE(shown.at(0).owner, static_cast<const QObject *>(w.data()));
+        QVERIFY(!w->examRunning());
+        QVERIFY(s.session().count() > 0); // the old paper stays for its review
+    }
+
     void timeUpWhileTheCloseQuestionIsOpenGradesOnce()
     {
         Sim s;
@@ -603,6 +707,37 @@ private Q_SLOTS:
         QCOMPARE(s.session().SubList.at(last).MyAnswer, u"A"_qs);
     }
 
+    // Return takes the ticks while the buttons stay open: the early-fail form waits for
+    // the question to be left, so it cannot tell the learner to change the ticks.
+    void ticksConfirmedAtTheLimitAreJudgedOnLeaving()
+    {
+        Sim s(3, withMultipleChoice);
+        QPointer<TfrmMockExam> w = s.login();
+        const int last = s.session().count();
+        for (int n = 1; n < last && n <= 5; ++n)
+            s.answerWrongAside(n);
+        w->goToQuestion(last);
+        clickButton(w, u"BtnC"_qs); // C alone: wrong
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+        QCOMPARE(s.session().SubList.at(last).MyAnswer, u"C"_qs);
+        QTest::qWait(20);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!w->failWarningShown());
+        QVERIFY(s.button(u"btnA"_qs)->isEnabled());
+        int index = 0;
+        whenModal([&](QDialog *d) {
+            index = s.session().CurrentIndex;
+            clickButton(d, u"btnCancel"_qs);
+            whenModal([&](QDialog *hint) { hint->done(QDialog::Rejected); });
+        });
+        w->goToQuestion(1);
+        QVERIFY(w->failWarningShown());
+        QCOMPARE(index, last); // before question 1 showed
+    }
+
     void multipleChoiceTicksAreJudgedOnLeaving()
     {
         Sim s(3, withMultipleChoice);
@@ -624,6 +759,28 @@ private Q_SLOTS:
         QCOMPARE(s.session().SubList.at(last).MyAnswer, u"ABD"_qs);
         QCOMPARE(s.background(last), MoneyGreen);
         QVERIFY(!w->failWarningShown());
+    }
+
+    // Ticks not yet confirmed are the answer the hand-in takes: the question is not
+    // counted as unanswered.
+    void handInCountsWaitingTicksAsAnswered()
+    {
+        Sim s(3, withMultipleChoice);
+        QPointer<TfrmMockExam> w = s.login();
+        const int last = s.session().count();
+        QCOMPARE(s.session().SubList.at(last).SubFormatID, 3);
+        w->goToQuestion(last);
+        clickButton(w, u"btnA"_qs);
+        clickButton(w, u"btnB"_qs);
+        QVERIFY(s.session().SubList.at(last).MyAnswer.isEmpty()); // waiting, not taken
+        QString text;
+        whenModal([&](QDialog *d) {
+            text = child<QLabel>(d, u"lbl3"_qs)->text();
+            clickButton(d, u"btnCancel"_qs);
+        });
+        clickButton(w, u"btnRefer"_qs);
+        QCOMPARE(text.section(u'\n', 0, 0), u"还有%1题未答。"_qs.arg(last - 1));
+        QCOMPARE(s.run().handInQuestion(), u"还有%1题未答，确定要交卷？"_qs.arg(last - 1));
     }
 
     void answerWindowCountsDown_data()

@@ -37,11 +37,11 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-Answer record(Kind kind, const QString &caption, const QString &text)
+Answer record(Kind kind, const QString &caption, const QString &text, const QObject *owner)
 {
     State &s = state();
     QMutexLocker lock(&s.mutex);
-    s.shown.append({kind, caption, text});
+    s.shown.append({kind, caption, text, owner});
     if (!s.logPath.isEmpty()) {
         QFile log(s.logPath);
         if (log.open(QIODevice::Append)) {
@@ -78,7 +78,7 @@ Answer show(Kind kind, const QString &text, const QString &caption, QObject *own
             lock.unlock();
             if (hook)
                 hook(text);
-            return record(kind, caption, text);
+            return record(kind, caption, text, owner);
         }
         presenter = s.presenter;
     }

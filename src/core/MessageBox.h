@@ -21,6 +21,7 @@ struct Shown
     Kind kind;
     QString caption;
     QString text;
+    const QObject *owner = nullptr; // the window it shows over (compared, never used)
 };
 
 inline const QString DefaultCaption = QStringLiteral("信息");

@@ -9,7 +9,10 @@
 #include "practice/QuestionSet.h"
 #include "practice/StudyLog.h"
 
+#include <QMap>
 #include <QSet>
+
+#include <array>
 
 namespace ExamPaper {
 
@@ -95,12 +98,30 @@ QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId)
                           "s.ChapterID");
 }
 
-bool GeneratePaper(AppContext &ctx, PracticeSession &session)
+bool GeneratePaper(AppContext &ctx, PracticeSession &session, QObject *owner)
 {
     const QList<TChapter> rows = quotaRows(ctx);
-    Query cmd;
+    // What the whole paper takes of each chapter and format: its quotas and the region's
+    // extras (which draw from what the quotas leave), so a rotation is reset before the
+    // paper would come out short.
+    QMap<int, std::array<int, 3>> need;
     for (const TChapter &c : rows) {
-        const int count[3] = {c.JudgeCount, c.OneCount, c.MoreCount};
+        std::array<int, 3> &n = need[c.ChapterID];
+        n[0] += c.JudgeCount;
+        n[1] += c.OneCount;
+        n[2] += c.MoreCount;
+    }
+    const RegionalExtra x = regionalExtra(ctx.DriverInfo.SubAreaID, ctx.DriverInfo.SubSubID);
+    if (need.contains(x.chapter)) {
+        need[x.chapter][0] += x.judge;
+        need[x.chapter][1] += x.single;
+    }
+    Query cmd;
+    QSet<int> checked;
+    for (const TChapter &c : rows) {
+        if (checked.contains(c.ChapterID)) continue;
+        checked.insert(c.ChapterID);
+        const std::array<int, 3> &count = need[c.ChapterID];
         const int cur[3] = {c.JudgeCurCount, c.OneCurCount, c.MoreCurCount};
         const int fact[3] = {c.JudgeFactCount, c.OneFactCount, c.MoreFactCount};
         for (int f = 0; f < 3; ++f) {
@@ -122,7 +143,7 @@ bool GeneratePaper(AppContext &ctx, PracticeSession &session)
     session.load(paper);
     paper.close();
     if (session.count() > 0) return true;
-    MessageBox::information(PracticeSession::NoQuestionsText);
+    MessageBox::information(PracticeSession::NoQuestionsText, owner);
     return false;
 }
 

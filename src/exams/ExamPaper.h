@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppContext;
+class QObject;
 class PracticeSession;
 
 // Exam papers drawn by per-chapter quotas, with the rotation of used questions, and the
@@ -36,8 +37,9 @@ QString paperSql(const QList<TChapter> &rows, int areaId, int subjectId);
 
 // Draws a paper for the current selection into the practice set (question 1 current).
 // False, with "没有相关试题，请重新选择！", when the paper is empty or its query failed
-// (the set is then left empty, so no old question is shown as part of the exam).
-bool GeneratePaper(AppContext &ctx, PracticeSession &session);
+// (the set is then left empty, so no old question is shown as part of the exam); the
+// message shows over owner.
+bool GeneratePaper(AppContext &ctx, PracticeSession &session, QObject *owner = nullptr);
 
 // Writes the questions of the paper into the rotation and advances the used counts,
 // in one transaction; processEvents runs before each question.

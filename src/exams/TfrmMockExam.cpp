@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -298,17 +299,19 @@ void TfrmMockExam::answerClick(int button)
     const QString answer = caption == Right   ? QStringLiteral("对")
                            : caption == Wrong ? QStringLiteral("错")
                                               : Letters[button];
+    // Judged for the early-fail form only when the question is left: the buttons are still
+    // open here, so a form now would tell the learner to change the answer.
     s.judgeAt(n, answer, false);
     m_lblMyAnswer->setText(caption);
     setListCaption(n, caption);
-    checkEarlyFail();
 }
 
 void TfrmMockExam::confirmTicks()
 {
     PracticeSession &s = m_run.session();
-    if (!m_examRunning || !m_run.isRunning() || !s.takeTicks(s.CurrentIndex, false)) return;
-    checkEarlyFail();
+    if (!m_examRunning || !m_run.isRunning()) return;
+    // The ticks become the answer; like a single choice it is judged when left.
+    s.takeTicks(s.CurrentIndex, false);
 }
 
 void TfrmMockExam::checkEarlyFail()
@@ -341,7 +344,12 @@ void TfrmMockExam::moveTo(int t, bool listFirst)
     const bool wasOpen = m_btn[0]->isEnabled();
     const bool running = m_examRunning && m_run.isRunning();
     // Ticks left on a multiple-choice question are its answer once the learner leaves it.
-    const bool took = running && s.takeTicks(o, false);
+    if (running) s.takeTicks(o, false);
+    // The answer left behind is judged now, before the next question shows.
+    if (running && wasOpen && o >= 1 && o <= s.count() && !s.SubList.at(o).MyAnswer.isEmpty()) {
+        checkEarlyFail();
+        if (!m_examRunning || !isVisible()) return; // handed in: the review or closing took over
+    }
     s.CurrentIndex = t;
     if (listFirst) RecolourList(t, o);
     DisplayQuestion(t);
@@ -350,7 +358,6 @@ void TfrmMockExam::moveTo(int t, bool listFirst)
         const TSub &left = s.SubList.at(o);
         if (!left.MyAnswer.isEmpty() && !QuestionSet::isRight(left)) showAnswerHint(o);
     }
-    if (took) checkEarlyFail();
 }
 
 void TfrmMockExam::showAnswerHint(int n)
@@ -388,19 +395,18 @@ void TfrmMockExam::openConfirmRefer(TfrmConfirmRefer::Form form)
 
 void TfrmMockExam::timeRanOut()
 {
-    // The run has graded the paper. An open hand-in dialog becomes the time-up form; any other
-    // box is closed, and the time-up form follows once its loop has returned.
+    // The run has graded the paper. An open hand-in dialog becomes the time-up form; else the
+    // exam's own boxes close and the time-up form follows once their loops have returned.
     if (m_confirm && m_confirm->isAsking()) {
         m_confirm->setForm(TfrmConfirmRefer::Form::TimeUp);
         return;
     }
     setAnswerButtons(false);
-    for (int open = 0; open < 16; ++open) {
-        QWidget *box = QApplication::activeModalWidget();
-        auto *dialog = qobject_cast<QDialog *>(box);
-        if (!dialog || dialog == m_confirm) break;
-        dialog->reject();
-    }
+    // Only the exam's own windows give way: its correct-answer window and its message boxes.
+    // Other dialogs (the tray's, also when parented here) keep what was typed in them.
+    if (m_hint) m_hint->reject();
+    for (QMessageBox *box : findChildren<QMessageBox *>(Qt::FindDirectChildrenOnly))
+        box->reject();
     QTimer::singleShot(0, this, [this] {
         if (isVisible() && !m_confirm) openConfirmRefer(TfrmConfirmRefer::Form::TimeUp);
     });
@@ -416,7 +422,7 @@ void TfrmMockExam::btnReferClick()
     PracticeSession &s = m_run.session();
     const TSubList old = s.SubList;
     const int oldIndex = s.CurrentIndex;
-    const bool drawn = ExamPaper::GeneratePaper(m_ctx, m_run.session());
+    const bool drawn = ExamPaper::GeneratePaper(m_ctx, m_run.session(), this);
     if (drawn && s.count() > listSize())
         MessageBox::warning(
             QStringLiteral("试卷共有%1题，多于考试界面的%2个题号，无法进行仿真考试！"

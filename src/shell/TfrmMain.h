@@ -129,6 +129,8 @@ private:
     void imgWebSchoolClick(const QString &section);
     // The one dispatcher of the left menus.
     void menuEntryClick(QToolButton *entry);
+    // Asks "是否要退出正在进行的模拟考试？"; "是" clears the mode. False on "否".
+    bool leaveExamAsked();
 
     AppContext &m_context;
     PracticeSession m_practice{m_context};

@@ -89,12 +89,10 @@ void TfrmMain::menuEntryClick(QToolButton *button)
     if (!e) return;
     const auto guard = m_menuGuards.constFind(button->objectName());
     if (guard != m_menuGuards.constEnd() && !(*guard)()) return;
-    // Leaving a running exam asks first; the exam goes on when it still runs afterwards.
+    // Leaving a running exam asks first; the exam goes on when it still runs afterwards
+    // (" 模拟考试" declined at the learner's details).
     const bool leftExam = e->section == 1 && m_examRun->isRunning();
-    if (leftExam) {
-        if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        m_practice.CurrentMode.clear();
-    }
+    if (leftExam && !leaveExamAsked()) return;
     m_menus[e->section - 1]->setSelected(button);
     if (e->leavePage) LeavePage();
     const auto action = m_menuActions.constFind(button->objectName());
@@ -106,6 +104,13 @@ void TfrmMain::menuEntryClick(QToolButton *button)
         m_practice.CurrentMode = PracticeModes::MockExam;
 }
 
+bool TfrmMain::leaveExamAsked()
+{
+    if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return false;
+    m_practice.CurrentMode.clear();
+    return true;
+}
+
 void TfrmMain::showPage(QWidget *page)
 {
     if (page) m_pcMain->setCurrentWidget(page);
@@ -114,8 +119,10 @@ void TfrmMain::showPage(QWidget *page)
 void TfrmMain::imgWebSchoolClick(const QString &section)
 {
     if (m_examRun->isRunning()) {
-        if (!MessageBox::question(QStringLiteral("是否要退出正在进行的模拟考试？"), this)) return;
-        m_practice.CurrentMode.clear();
+        if (!leaveExamAsked()) return;
+        // Every section leaves the page: the exam ends now, so the entry the section opens
+        // does not ask again.
+        m_examRun->end();
     }
     ShowSection(section);
 }

@@ -1,12 +1,15 @@
 // Exam paper benchmark: a generated bank of 20,000 questions with the shipped chapters and
 // quotas; median time to generate a paper and to record a 100-question paper.
-// Run from the build folder:  bin/bench_exampaper [--db FILE]
-// (--db: a copy of that database instead, for the learner's default bank: car, subject one.)
+// Run from the build folder:  bin/bench_exampaper [--db FILE [--every-selection]]
+// (--db: a copy of that database instead, for the learner's default bank: car, subject one;
+// --every-selection: every class x subject x region of it, 60 recorded papers each, with
+// the median per paper and the papers that came out short.)
 #include "BankCompiler.h"
 #include "BenchTiming.h"
 #include "common/PracticeContext.h"
 #include "core/MessageBox.h"
 #include "exams/ExamPaper.h"
+#include "exams/ExamRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +69,40 @@ bool makeBank(const QString &dir, int total)
     return true;
 }
 
+// Every class x subject x region from a fresh rotation, 60 papers each, each recorded.
+int everySelection(PracticeContext &ctx)
+{
+    QList<double> generate;
+    int papers = 0, shortPapers = 0;
+    Query cmd;
+    QElapsedTimer t;
+    for (int car = 1; car <= 3; ++car)
+        for (const int subject : {1, 3})
+            for (int area = 1; area <= 32; ++area) {
+                ctx.dmMain.LocalQuery(cmd, u"DELETE FROM FinishedSub"_qs, u"execute"_qs, true);
+                ctx.dmMain.LocalQuery(cmd,
+                                      u"UPDATE ExamInfo SET JudgeCurCount = 0, OneCurCount = 0, "
+                                      "MoreCurCount = 0"_qs,
+                                      u"execute"_qs, true);
+                ctx.writeDriverInfo(u"SubCarTypeID"_qs, car);
+                ctx.writeDriverInfo(u"SubSubID"_qs, subject);
+                ctx.writeDriverInfo(u"SubAreaID"_qs, area);
+                const int size = examRules(subject).questions;
+                for (int i = 0; i < 60; ++i) {
+                    t.start();
+                    ExamPaper::GeneratePaper(ctx, ctx.practice);
+                    generate << t.nsecsElapsed() / 1e6;
+                    ++papers;
+                    shortPapers += ctx.practice.count() < size ? 1 : 0;
+                    ExamPaper::RecordPaper(ctx, ctx.practice.SubList);
+                }
+            }
+    std::printf("every selection (3 classes x 2 subjects x 32 regions, 60 recorded papers "
+                "each): generate a paper: median %.2f ms over %d papers; %d papers short\n",
+                median(generate), papers, shortPapers);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -99,6 +136,7 @@ int main(int argc, char *argv[])
     PracticeContext ctx(install.path());
     if (!ctx.dmMain.DataModuleCreate()) return 1;
     ctx.ReadDriverInfo();
+    if (args.contains(u"--every-selection"_qs)) return everySelection(ctx);
 
     QList<double> generate, record;
     QElapsedTimer t;
