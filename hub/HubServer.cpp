@@ -27,14 +27,10 @@ constexpr int AcceptBackOffMs = 100;
 // the database driver going with it).
 QThreadStorage<HubStore *> threadStores;
 
-HubStore *threadStore(const QString &path, QString *error)
+HubStore &threadStore()
 {
-    if (!threadStores.hasLocalData()) {
-        auto fresh = std::make_unique<HubStore>();
-        if (!fresh->open(path, error)) return nullptr;
-        threadStores.setLocalData(fresh.release());
-    }
-    return threadStores.localData();
+    if (!threadStores.hasLocalData()) threadStores.setLocalData(new HubStore);
+    return *threadStores.localData();
 }
 
 // Checks the envelope of a request; the reason when it is refused.
@@ -51,15 +47,27 @@ QString refusal(const Wire::Request &request, const HubSettings &settings)
     return {};
 }
 
+// A call on which any statement failed is answered as a store failure, whatever the procedure
+// made of it (a failed look-up is no "not found"). A call whose very first statement met a
+// connection lost earlier (the database restarted) ran nothing: it runs once more on a
+// reopened connection.
 Wire::Reply answer(const Wire::Request &request, const QString &address,
                    const HubSettings &settings)
 {
-    QString why;
-    HubStore *store = threadStore(settings.storePath, &why);
-    if (!store) return Wire::Reply::failure(QStringLiteral("store unavailable"));
+    HubStore &store = threadStore();
     const TLoginPolicy policy{settings.loginWindowSeconds, settings.loginMaxFailures,
                               settings.loginAddressFailures, settings.sessionHours};
-    return Procedures::execute(*store, policy, request, address);
+    HubSql &sql = store.sql();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!store.available(settings.storePath))
+            return Wire::Reply::failure(Wire::StoreUnavailable);
+        sql.startCall();
+        Wire::Reply reply = Procedures::execute(store, policy, request, address);
+        if (sql.failures() == 0) return reply;
+        if (!sql.connectionLost()) return Wire::Reply::failure(Wire::StoreFailure);
+        if (sql.firstFailure() > 0) break;
+    }
+    return Wire::Reply::failure(Wire::StoreUnavailable);
 }
 
 // Hands out a QSslSocket for every connection when serving TLS, a QTcpSocket otherwise.

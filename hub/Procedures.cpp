@@ -66,7 +66,7 @@ Wire::Reply done()
 
 Wire::Reply storeFailure()
 {
-    return Wire::Reply::failure(QStringLiteral("store failure"));
+    return Wire::Reply::failure(Wire::StoreFailure);
 }
 
 // A wall-clock text: checked as a date and a time, never against the server's own zone, in

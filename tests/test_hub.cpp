@@ -683,6 +683,61 @@ private Q_SLOTS:
         QVERIFY(busy.load() > 0);
         QVERIFY2(p99 < 500, qPrintable(QString::number(p99)));
     }
+    // The database stops in the middle of calls and comes back: meanwhile every call says
+    // "store unavailable" (never a refusal that blames the caller), and afterwards every
+    // worker serves again without a restart of the server.
+    void storeSurvivesADatabaseRestart()
+    {
+        if (!hub.onPostgreSQL()) QSKIP("PostgreSQL only");
+        const QString stopDb = qEnvironmentVariable("WENDRIL_HUB_TEST_PG_STOP");
+        const QString startDb = qEnvironmentVariable("WENDRIL_HUB_TEST_PG_START");
+        if (stopDb.isEmpty() || startDb.isEmpty()) QSKIP("the cluster cannot be restarted");
+        const auto shell = [](const QString &line) {
+            return QProcess::execute(u"sh"_qs, {u"-c"_qs, line + u" >/dev/null"_qs});
+        };
+        const QString token = session(u"head"_qs, HeadPassword);
+        QVERIFY(!token.isEmpty());
+        const QString id = u"DBRESTART01"_qs;
+        const Wire::Reply first = ask(gradeCommand(id));
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QString key = first.learnerKey;
+        // Calls that once came back as "not found" of some kind when the store failed.
+        const QList<std::pair<QString, QString>> calls{
+            {loginCommand(u"head"_qs, HeadPassword), {}},
+            {gradeQuery(DemoSchool), token},
+            {gradeCommand(id, DemoSchool, 97), token},
+            {u"exec proc_Select_ExeVersion "_qs, {}},
+        };
+        const auto allServe = [&] {
+            for (int round = 0; round < 4; ++round) { // reaches every worker
+                for (const auto &[command, session] : calls) {
+                    const Wire::Reply r = ask(command, session, key);
+                    if (!r.ok) return false;
+                    if (command.contains(u"SchoolUser"_qs) && r.rows.value(0).value(0) != 1)
+                        return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(allServe());
+
+        QCOMPARE(shell(stopDb), 0);
+        for (const auto &[command, session] : calls) {
+            const Wire::Reply r = ask(command, session, key);
+            QVERIFY2(!r.ok && r.error == Wire::StoreUnavailable,
+                     qPrintable(command + u": "_qs + r.error));
+        }
+        QCOMPARE(shell(startDb), 0);
+        QElapsedTimer back;
+        back.start();
+        while (!ask(u"exec proc_Select_ExeVersion "_qs).ok && back.elapsed() < 10000)
+            QThread::msleep(10);
+        const qint64 firstSuccess = back.elapsed();
+        qInfo("first successful call %lld ms after the database's return", firstSuccess);
+        QVERIFY(firstSuccess < 3000);
+        QVERIFY(allServe());
+    }
+
     // Asked to stop after every worker has used the store, the server ends cleanly: each
     // worker's store connection closes before the program ends (it once crashed there).
     void serverEndsCleanlyAfterItsWorkersUsedTheStore()
