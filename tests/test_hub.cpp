@@ -738,6 +738,64 @@ private Q_SLOTS:
         QVERIFY(allServe());
     }
 
+    // A school's own login gets through while many addresses flood the password checks (one
+    // worker, eight places): each address waits in one place at most, and the address that
+    // asked least goes first.
+    void ownerLogsInDuringALoginFlood_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("8 addresses") << 8;
+    }
+    void ownerLogsInDuringALoginFlood()
+    {
+        QFETCH(int, addresses);
+        HubFixture flood;
+        QCOMPARE(flood.admin({u"init-demo"_qs}), 0);
+        QCOMPARE(flood.admin({u"add-user"_qs, u"--login"_qs, u"head"_qs, u"--school"_qs, DemoSchool},
+                             HeadPassword.toUtf8() + '\n'),
+                 0);
+        QVERIFY(flood.start({u"--transport"_qs, u"plain"_qs}));
+        const quint16 port = flood.ports().at(0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        QList<QThread *> threads;
+        // Sixteen callers, each sending from the next of its addresses in turn: more threads
+        // on this machine's cores would measure their share of the CPU, not the server.
+        constexpr int Callers = 16;
+        for (int t = 0; t < Callers; ++t) {
+            threads.append(QThread::create([t, addresses, port, &stop, &sent] {
+                for (int i = 0; !stop; ++i, ++sent) {
+                    const QHostAddress source(
+                        QStringLiteral("127.0.2.%1").arg((t + Callers * i) % addresses + 1));
+                    exchange(port, request(loginCommand(u"head"_qs, QStringLiteral("x%1").arg(i))),
+                             10000, source);
+                }
+            }));
+            threads.last()->start();
+        }
+        QThread::msleep(500);
+        QList<qint64> times;
+        int refused = 0;
+        for (int i = 0; i < 20; ++i) {
+            const Outcome o = exchange(port, request(loginCommand(u"head"_qs, HeadPassword)), 10000);
+            const bool in = o.reply && o.reply->ok && o.reply->rows.value(0).value(0) == 1;
+            refused += !in;
+            times.append(o.elapsedMs);
+            QThread::msleep(250); // a person signing in, not a loop
+        }
+        stop = true;
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        std::sort(times.begin(), times.end());
+        qInfo("owner's login with %d addresses flooding (%d flood calls): median %lld ms, worst "
+              "%lld ms, %d of 20 refused",
+              addresses, sent.load(), times.at(10), times.last(), refused);
+        QCOMPARE(refused, 0);
+        QVERIFY2(times.last() < 1000, qPrintable(QString::number(times.last())));
+    }
+
     // Asked to stop after every worker has used the store, the server ends cleanly: each
     // worker's store connection closes before the program ends (it once crashed there).
     void serverEndsCleanlyAfterItsWorkersUsedTheStore()
@@ -853,13 +911,18 @@ private Q_SLOTS:
         QVERIFY(session(u"second"_qs, SecondPassword, sprayer).isEmpty());
         QVERIFY(!session(u"second"_qs, SecondPassword, from("127.0.2.4")).isEmpty());
 
-        // 32 tries at once: five are checked, the rest refused unchecked.
+        // 32 tries at once, each sent again while the address's place is taken ("busy"): five
+        // are checked, the rest refused unchecked.
         const QHostAddress racer = from("127.0.2.5");
         QList<QThread *> threads;
         for (int t = 0; t < 32; ++t) {
             threads.append(QThread::create([this, racer] {
-                exchange(hub.ports().at(0), request(loginCommand(u"head"_qs, u"race"_qs)), 20000,
-                         racer);
+                for (int i = 0; i < 1000; ++i) {
+                    const Outcome o =
+                        exchange(hub.ports().at(0), request(loginCommand(u"head"_qs, u"race"_qs)),
+                                 20000, racer);
+                    if (!o.reply || o.reply->error != Wire::ServerBusy) break;
+                }
             }));
             threads.last()->start();
         }
