@@ -5,6 +5,7 @@
 #include "Procedures.h"
 #include "wire/Wire.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
 #include <QSslConfiguration>
@@ -13,6 +14,7 @@
 #include <QThreadStorage>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -27,14 +29,10 @@ constexpr int AcceptBackOffMs = 100;
 // the database driver going with it).
 QThreadStorage<HubStore *> threadStores;
 
-HubStore *threadStore(const QString &path, QString *error)
+HubStore &threadStore()
 {
-    if (!threadStores.hasLocalData()) {
-        auto fresh = std::make_unique<HubStore>();
-        if (!fresh->open(path, error)) return nullptr;
-        threadStores.setLocalData(fresh.release());
-    }
-    return threadStores.localData();
+    if (!threadStores.hasLocalData()) threadStores.setLocalData(new HubStore);
+    return *threadStores.localData();
 }
 
 // Checks the envelope of a request; the reason when it is refused.
@@ -51,15 +49,27 @@ QString refusal(const Wire::Request &request, const HubSettings &settings)
     return {};
 }
 
+// A call on which any statement failed is answered as a store failure, whatever the procedure
+// made of it (a failed look-up is no "not found"). A call whose very first statement met a
+// connection lost earlier (the database restarted) ran nothing: it runs once more on a
+// reopened connection.
 Wire::Reply answer(const Wire::Request &request, const QString &address,
                    const HubSettings &settings)
 {
-    QString why;
-    HubStore *store = threadStore(settings.storePath, &why);
-    if (!store) return Wire::Reply::failure(QStringLiteral("store unavailable"));
+    HubStore &store = threadStore();
     const TLoginPolicy policy{settings.loginWindowSeconds, settings.loginMaxFailures,
                               settings.loginAddressFailures, settings.sessionHours};
-    return Procedures::execute(*store, policy, request, address);
+    HubSql &sql = store.sql();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!store.available(settings.storePath))
+            return Wire::Reply::failure(Wire::StoreUnavailable);
+        sql.startCall();
+        Wire::Reply reply = Procedures::execute(store, policy, request, address);
+        if (sql.failures() == 0) return reply;
+        if (!sql.connectionLost()) return Wire::Reply::failure(Wire::StoreFailure);
+        if (sql.firstFailure() > 0) break;
+    }
+    return Wire::Reply::failure(Wire::StoreUnavailable);
 }
 
 // Hands out a QSslSocket for every connection when serving TLS, a QTcpSocket otherwise.
@@ -292,22 +302,87 @@ void HubServer::dispatch(quint64 id)
     if (limit > 0 && payload.size() > limit) return refuse(QStringLiteral("request too large"));
 
     // The settings never change after start, and the pools are done before the server goes.
-    auto run = [this, id, request = std::move(*request), address = c->address](bool password) {
+    const bool password = Procedures::checksPassword(procedure);
+    auto run = [this, id, password, request = std::move(*request), address = c->address] {
         const QByteArray frame = Wire::encodeReply(answer(request, address, m_settings));
-        if (password) --m_passwordChecks;
         QMetaObject::invokeMethod(
-            this, [this, id, frame] { sendReply(id, frame); }, Qt::QueuedConnection);
+            this,
+            [this, id, frame, password] {
+                sendReply(id, frame);
+                if (!password) return;
+                --m_passwordRunning;
+                startPasswordChecks();
+            },
+            Qt::QueuedConnection);
     };
-    if (!Procedures::checksPassword(procedure)) {
-        m_pool.start([run = std::move(run)] { run(false); });
+    if (!password) {
+        m_pool.start(std::move(run));
         return;
     }
-    // Password checks are slow by design: a bounded queue of their own, the rest refused.
-    if (++m_passwordChecks > m_settings.passwordThreads + m_settings.passwordQueue) {
-        --m_passwordChecks;
-        return refuse(Wire::ServerBusy);
+    queuePasswordCheck(id, c->address, std::move(run));
+}
+
+// Password checks are slow by design: a few places of their own, shared between addresses.
+void HubServer::queuePasswordCheck(quint64 id, const QString &address, std::function<void()> run)
+{
+    const double rate = passwordRate(address, true);
+    auto busy = [this](quint64 refused) {
+        sendReply(refused, Wire::encodeReply(Wire::Reply::failure(Wire::ServerBusy)));
+    };
+    auto most = m_passwordWaiting.end();
+    for (auto it = m_passwordWaiting.begin(); it != m_passwordWaiting.end(); ++it) {
+        if (it->address == address) return busy(id); // one waiting per address
+        if (most == m_passwordWaiting.end() ||
+            passwordRate(it->address) > passwordRate(most->address))
+            most = it;
     }
-    m_passwordPool.start([run = std::move(run)] { run(true); });
+    const bool free = m_passwordRunning < m_settings.passwordThreads;
+    if (!free && int(m_passwordWaiting.size()) >= m_settings.passwordQueue) {
+        if (most == m_passwordWaiting.end() || passwordRate(most->address) <= rate)
+            return busy(id);
+        const quint64 evicted = most->id;
+        m_passwordWaiting.erase(most);
+        busy(evicted);
+    }
+    m_passwordWaiting.push_back({id, address, std::move(run)});
+    startPasswordChecks();
+}
+
+// Password checks asked from the address, decaying by half every 10 s; count adds this one.
+double HubServer::passwordRate(const QString &address, bool count)
+{
+    constexpr double HalfLifeMs = 10000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (count && m_passwordAsked.size() > 4096) { // forget the addresses long quiet
+        for (auto it = m_passwordAsked.begin(); it != m_passwordAsked.end();) {
+            if (it->score * std::exp2(double(it->at - now) / HalfLifeMs) < 0.5)
+                it = m_passwordAsked.erase(it);
+            else
+                ++it;
+        }
+    }
+    auto it = m_passwordAsked.find(address);
+    if (it == m_passwordAsked.end()) {
+        if (!count) return 0;
+        it = m_passwordAsked.insert(address, {});
+    }
+    it->score *= std::exp2(double(it->at - now) / HalfLifeMs);
+    it->at = now;
+    if (count) it->score += 1;
+    return it->score;
+}
+
+void HubServer::startPasswordChecks()
+{
+    while (m_passwordRunning < m_settings.passwordThreads && !m_passwordWaiting.empty()) {
+        auto next = m_passwordWaiting.begin();
+        for (auto it = next; it != m_passwordWaiting.end(); ++it) {
+            if (passwordRate(it->address) < passwordRate(next->address)) next = it;
+        }
+        ++m_passwordRunning;
+        m_passwordPool.start(std::move(next->run));
+        m_passwordWaiting.erase(next);
+    }
 }
 
 void HubServer::sendReply(quint64 id, const QByteArray &frame)
@@ -331,6 +406,7 @@ void HubServer::drop(quint64 id)
     if (it == m_connections.end()) return;
     Connection *c = it->second;
     m_connections.erase(it);
+    m_passwordWaiting.remove_if([id](const PasswordCheck &p) { return p.id == id; });
     auto count = m_perAddress.find(c->address);
     if (count != m_perAddress.end() && --*count <= 0) m_perAddress.erase(count);
     c->socket->disconnect(this);

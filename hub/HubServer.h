@@ -12,7 +12,8 @@
 #include <QSslKey>
 #include <QThreadPool>
 
-#include <atomic>
+#include <functional>
+#include <list>
 #include <map>
 
 class QSslSocket;
@@ -47,6 +48,8 @@ private:
     void dispatch(quint64 id);
     void sendReply(quint64 id, const QByteArray &frame);
     void drop(quint64 id);
+    void queuePasswordCheck(quint64 id, const QString &address, std::function<void()> run);
+    void startPasswordChecks();
 
     HubSettings m_settings;
     QSslCertificate m_certificate;
@@ -59,5 +62,22 @@ private:
     quint64 m_nextId = 1;
     QThreadPool m_pool;
     QThreadPool m_passwordPool;
-    std::atomic<int> m_passwordChecks{0}; // running or waiting
+    // Password checks waiting, at most one per address; the address that asked fewest lately
+    // goes first, and when the places are full, the one of the address that asked most makes
+    // room for an address that asked fewer.
+    struct PasswordCheck
+    {
+        quint64 id;
+        QString address;
+        std::function<void()> run;
+    };
+    std::list<PasswordCheck> m_passwordWaiting;
+    int m_passwordRunning = 0;
+    struct Asked
+    {
+        double score = 0;
+        qint64 at = 0;
+    };
+    QHash<QString, Asked> m_passwordAsked;
+    double passwordRate(const QString &address, bool count = false);
 };

@@ -99,8 +99,69 @@ QString HubSql::lastError() const
     return postgres() ? m_error : m_sqlite.lastError();
 }
 
+void HubSql::startCall()
+{
+    m_statements = 0;
+    m_failures = 0;
+    m_firstFailure = -1;
+}
+
+// Every statement passes here once. Only the first line of an error is logged: PostgreSQL's
+// detail lines may quote the values of a row.
+bool HubSql::counted(bool ok)
+{
+    if (!ok) {
+        if (m_failures++ == 0) m_firstFailure = m_statements;
+        const QString cause = lastError().trimmed().section(u'\n', 0, 0);
+        qWarning("wendrilhub: store failure: %s", qUtf8Printable(cause));
+    }
+    ++m_statements;
+    return ok;
+}
+
+PGconn *HubSql::connection() const
+{
+    const QVariant handle = QSqlDatabase::database(m_connection, false).driver()->handle();
+    // Qt names the handle's type by the struct behind libpq's PGconn.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
+                              qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+bool HubSql::connectionLost()
+{
+    if (!postgres()) return false;
+    PGconn *c = connection();
+    if (!c || PQstatus(c) != CONNECTION_OK) return true;
+    // A backend told to end reports that on the next statement, before libpq has seen the
+    // connection close: after a failure, one empty statement tells.
+    if (m_failures > 0) PQclear(PQexec(c, ""));
+    return PQstatus(c) != CONNECTION_OK;
+}
+
+bool HubSql::reopen(QString *error)
+{
+    m_prepared.clear(); // statements prepared on the old connection
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.close();
+    if (!db.open()) {
+        m_error = db.lastError().text();
+        if (error) *error = m_error;
+        return false;
+    }
+    runScript(QStringLiteral("SET client_min_messages TO warning"));
+    return true;
+}
+
 bool HubSql::open(const QString &store, QString *error)
 {
+    if (!m_connection.isEmpty()) { // opened before
+        m_prepared.clear();
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+        m_connection.clear();
+    }
     if (!isPostgreSQL(store)) {
         m_kind = Kind::SQLite;
         if (m_sqlite.open(store, true, Database::Threads::One)) return true;
@@ -131,6 +192,8 @@ bool HubSql::open(const QString &store, QString *error)
     QStringList options;
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
         options.append(key + u'=' + value);
+    // A database host that does not answer must not hold a worker for long.
+    if (!query.hasQueryItem(u"connect_timeout"_qs)) options.append(u"connect_timeout=5"_qs);
     db.setConnectOptions(options.join(u';'));
     if (!db.open()) {
         m_error = db.lastError().text();
@@ -191,14 +254,11 @@ qint64 TextRow::number(int column) const
 bool HubSql::eachTextRow(const QString &sql, const QVariantList &params,
                          const std::function<void(const TextRow &)> &each)
 {
-    const QVariant handle = QSqlDatabase::database(m_connection, false).driver()->handle();
-    // Qt names the handle's type by the struct behind libpq's PGconn.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
-                              qstrcmp(handle.typeName(), "PGconn*") != 0)) {
+    PGconn *connection = this->connection();
+    if (!connection) {
         m_error = QStringLiteral("no PostgreSQL connection");
-        return false;
+        return counted(false);
     }
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     // Every value as text; the server takes each parameter's type from where it is used.
     std::vector<QByteArray> texts;
     std::vector<const char *> values;
@@ -212,8 +272,9 @@ bool HubSql::eachTextRow(const QString &sql, const QVariantList &params,
         &PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
         m_error = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
-        return false;
+        return counted(false);
     }
+    counted(true);
     TextRow row(result.get());
     for (const int rows = PQntuples(result.get()); row.m_row < rows; ++row.m_row)
         each(row);
@@ -222,9 +283,9 @@ bool HubSql::eachTextRow(const QString &sql, const QVariantList &params,
 
 bool HubSql::run(Query &out, const QString &sql, const QVariantList &params, bool keepRows)
 {
-    if (!postgres()) return m_sqlite.run(out, sql, params, keepRows);
+    if (!postgres()) return counted(m_sqlite.run(out, sql, params, keepRows));
     QSqlQuery *prepared = execPostgres(sql, params);
-    if (!prepared) return false;
+    if (!counted(prepared != nullptr)) return false;
     QSqlQuery &q = *prepared;
     QStringList columns;
     QList<QVariantList> rows;
@@ -256,16 +317,16 @@ bool HubSql::exec(const QString &sql, const QVariantList &params, qint64 *change
 
 bool HubSql::runScript(const QString &sql)
 {
-    if (!postgres()) return m_sqlite.runScript(sql);
+    if (!postgres()) return counted(m_sqlite.runScript(sql));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(sql)) return true;
+    if (q.exec(sql)) return counted(true);
     m_error = q.lastError().text();
-    return false;
+    return counted(false);
 }
 
 bool HubSql::begin(const char *exclusiveTable)
 {
-    if (!postgres()) return m_sqlite.transaction("BEGIN IMMEDIATE");
+    if (!postgres()) return counted(m_sqlite.transaction("BEGIN IMMEDIATE"));
     if (!runScript(QStringLiteral("BEGIN"))) return false;
     if (exclusiveTable && !runScript(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
                                          .arg(QLatin1StringView(exclusiveTable)))) {
@@ -277,7 +338,8 @@ bool HubSql::begin(const char *exclusiveTable)
 
 bool HubSql::commit()
 {
-    return postgres() ? runScript(QStringLiteral("COMMIT")) : m_sqlite.transaction("COMMIT");
+    return postgres() ? runScript(QStringLiteral("COMMIT"))
+                      : counted(m_sqlite.transaction("COMMIT"));
 }
 
 void HubSql::rollback()
@@ -285,5 +347,5 @@ void HubSql::rollback()
     if (postgres())
         runScript(QStringLiteral("ROLLBACK"));
     else
-        m_sqlite.transaction("ROLLBACK");
+        counted(m_sqlite.transaction("ROLLBACK"));
 }

@@ -13,6 +13,7 @@
 
 class QSqlQuery;
 struct pg_result;
+struct pg_conn;
 
 // One row of a PostgreSQL result in the text form the server sent it in.
 class TextRow
@@ -52,6 +53,10 @@ public:
     HubSql &operator=(const HubSql &) = delete;
 
     bool open(const QString &store, QString *error);
+    // PostgreSQL: true when the connection is broken (checked again after a failed statement).
+    bool connectionLost();
+    // PostgreSQL: closes the connection and opens it again; false while the server is away.
+    bool reopen(QString *error);
     Kind kind() const { return m_kind; }
     bool postgres() const { return m_kind == Kind::PostgreSQL; }
     QString lastError() const;
@@ -75,7 +80,15 @@ public:
     // The SQLite connection (only when kind() is SQLite), for its fast paths.
     Database &sqlite() { return m_sqlite; }
 
+    // Statements run and failed since the last startCall(); the number of statements that
+    // had run before the first failure (-1: none failed). Every failure is logged.
+    void startCall();
+    int failures() const { return m_failures; }
+    int firstFailure() const { return m_firstFailure; }
+
 private:
+    bool counted(bool ok);
+    pg_conn *connection() const; // libpq's, under Qt's driver; null when there is none
     // Prepares (once), binds and runs a statement on PostgreSQL; null on failure.
     QSqlQuery *execPostgres(const QString &sql, const QVariantList &params);
 
@@ -85,4 +98,7 @@ private:
     QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
     QString m_error;
     qint64 m_changed = 0;
+    int m_statements = 0;
+    int m_failures = 0;
+    int m_firstFailure = -1;
 };

@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -42,6 +44,7 @@ bool HubStore::open(const QString &store, QString *error)
             return false;
         }
     }
+    m_opened = false;
     if (!m_sql.open(store, error)) return false;
     const QString schema = schemaText(postgres);
     bool ok = !schema.isEmpty();
@@ -62,7 +65,37 @@ bool HubStore::open(const QString &store, QString *error)
         if (error) *error = schema.isEmpty() ? QStringLiteral("schema missing") : m_sql.lastError();
         return false;
     }
+    m_opened = true;
     return true;
+}
+
+bool HubStore::available(const QString &store)
+{
+    if (m_opened && !m_sql.connectionLost()) return true;
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Raised by a worker that reached the store again: the others need not wait out theirs.
+    static std::atomic<int> reached{0};
+    const qint64 now = clock.elapsed();
+    if (now < m_nextTry && m_reachedSeen == reached.load()) return false;
+    QString error;
+    if (m_opened ? m_sql.reopen(&error) : open(store, &error)) {
+        if (m_backOffMs > 0) {
+            ++reached;
+            qWarning("wendrilhub: store reachable again");
+        }
+        m_backOffMs = 0;
+        return true;
+    }
+    m_reachedSeen = reached.load();
+    m_backOffMs = qBound(50, m_backOffMs * 2, 1000);
+    m_nextTry = now + m_backOffMs;
+    qWarning("wendrilhub: store unavailable: %s",
+             qUtf8Printable(error.trimmed().section(u'\n', 0, 0)));
+    return false;
 }
 
 bool HubStore::exec(const QString &sql, const QVariantList &params, qint64 *changed)

@@ -93,6 +93,10 @@ public:
 
     // Opens the store, creating the SQLite file and the tables when missing.
     bool open(const QString &store, QString *error);
+    // For a server's worker: opens the store on first use, and reopens a lost PostgreSQL
+    // connection; while that fails, tries again only after a back-off that doubles from
+    // 50 ms up to 1 s, or as soon as another worker reached it. False while it cannot.
+    bool available(const QString &store);
     HubSql &sql() { return m_sql; }
     QString lastError() const { return m_sql.lastError(); }
 
@@ -185,6 +189,10 @@ private:
     QString openSession(qint32 schoolID, const QString &userID, const TLoginPolicy &policy);
     QByteArray logKey();
     QByteArray m_logKey;
+    bool m_opened = false;
+    qint64 m_nextTry = 0; // on the monotonic clock, ms
+    int m_backOffMs = 0;
+    int m_reachedSeen = 0;
     bool exec(const QString &sql, const QVariantList &params, qint64 *changed = nullptr);
     HubSql m_sql;
 };

@@ -66,7 +66,7 @@ Wire::Reply done()
 
 Wire::Reply storeFailure()
 {
-    return Wire::Reply::failure(QStringLiteral("store failure"));
+    return Wire::Reply::failure(Wire::StoreFailure);
 }
 
 // A wall-clock text: checked as a date and a time, never against the server's own zone, in
@@ -76,6 +76,43 @@ bool isTime(const QString &text)
     return text.size() == 19 && text[10] == u' ' &&
            QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid() &&
            QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")).isValid();
+}
+
+// An identity number as stored: blanks around it trimmed, full-width digits and letters made
+// plain; empty when it holds a character that shows nothing or looks like another (zero-width,
+// control, a blank other than the plain one) and so could make a look-alike of a number.
+QString identityNumber(const QString &text)
+{
+    QString out = text.trimmed();
+    for (QChar &c : out) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E) c = QChar(c.unicode() - 0xFEE0);
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return {};
+        case QChar::Separator_Space: // a plain blank shows; others look like it
+            if (c != u' ') return {};
+            break;
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+            return {};
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+Wire::Reply badIdentityNumber(const QString &text)
+{
+    return Wire::Reply::failure(text.trimmed().isEmpty()
+                                    ? QStringLiteral("identity number missing")
+                                    : QStringLiteral("identity number holds invisible characters"));
 }
 
 THubEmp empFrom(const Args &a, int first)
@@ -154,8 +191,8 @@ Wire::Reply addUpdateEmpInfo(Context &c, const Args &a)
     e.Age = a.integer(5);
     e.Address = a.text(6);
     e.Pic = a.text(7);
-    if (e.ID.trimmed().isEmpty())
-        return Wire::Reply::failure(QStringLiteral("identity number missing"));
+    e.ID = identityNumber(e.ID);
+    if (e.ID.isEmpty()) return badIdentityNumber(a.text(2));
     if (auto refusal = keyRefusal(c, e.ID)) return *refusal;
     return withIssuedKey(c, c.store.addOrUpdateEmp(e, a.text(8)) ? done() : storeFailure());
 }
@@ -171,8 +208,8 @@ Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
     g.UseTime = a.integer(10);
     g.Mark = a.integer(11);
     g.ReferDate = a.text(12);
-    if (g.Emp.ID.trimmed().isEmpty())
-        return Wire::Reply::failure(QStringLiteral("identity number missing"));
+    g.Emp.ID = identityNumber(g.Emp.ID);
+    if (g.Emp.ID.isEmpty()) return badIdentityNumber(a.text(1));
     if (g.SubName != HubStore::Subject1 && g.SubName != HubStore::Subject4)
         return Wire::Reply::failure(QStringLiteral("unknown subject"));
     if (g.Mark < 0 || g.Mark > 100 || g.UseTime < 0)
@@ -280,11 +317,13 @@ Wire::Reply resetEmpKey(Context &c, const Args &a)
     Wire::Reply refusal;
     const auto session = signedIn(c, refusal);
     if (!session) return refusal;
+    const QString id = identityNumber(a.text(0));
+    if (id.isEmpty()) return badIdentityNumber(a.text(0));
     bool found = false;
-    if (!c.store.resetLearnerKey(*session, a.text(0), &found)) return storeFailure();
+    if (!c.store.resetLearnerKey(*session, id, &found)) return storeFailure();
     if (!found) return noLearner();
     c.store.audit(u"learner key reset"_qs, session->SchoolID, session->UserID, c.address,
-                  a.text(0));
+                  id);
     return done();
 }
 
@@ -294,10 +333,12 @@ Wire::Reply deleteSchoolEmp(Context &c, const Args &a)
     Wire::Reply refusal;
     const auto session = signedIn(c, refusal);
     if (!session) return refusal;
+    const QString id = identityNumber(a.text(0));
+    if (id.isEmpty()) return badIdentityNumber(a.text(0));
     bool found = false;
-    if (!c.store.removeLearner(*session, a.text(0), &found)) return storeFailure();
+    if (!c.store.removeLearner(*session, id, &found)) return storeFailure();
     if (!found) return noLearner();
-    c.store.audit(u"learner removed"_qs, session->SchoolID, session->UserID, c.address, a.text(0));
+    c.store.audit(u"learner removed"_qs, session->SchoolID, session->UserID, c.address, id);
     return done();
 }
 

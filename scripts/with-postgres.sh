@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command beside a throwaway PostgreSQL cluster (Debian's postgresql 15) in a temporary
 # folder, reachable only through a socket in that folder, and removes it afterwards. The
-# command finds the cluster's connection string in WENDRIL_HUB_TEST_PG. Run as root, the
+# command finds the cluster's connection string in WENDRIL_HUB_TEST_PG, and shell commands
+# that stop and start the cluster in WENDRIL_HUB_TEST_PG_STOP and WENDRIL_HUB_TEST_PG_START. Run as root, the
 # cluster runs as the unprivileged user postgres.
 #
 # Usage: scripts/with-postgres.sh COMMAND [ARGUMENTS...]
@@ -36,9 +37,14 @@ trap 'exit 143' TERM HUP
 
 $as "$bin/initdb" -D "$dir/data" -A trust -U wendril -E UTF8 --locale=C --no-sync \
     >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-$as "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-c listen_addresses= -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
-    start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+options="-c listen_addresses= -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
+$as "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o "$options" start >/dev/null ||
+    { cat "$dir/server.log" >&2; exit 1; }
+
+# Shell commands that stop and start the cluster again, for tests of a database restart.
+WENDRIL_HUB_TEST_PG_STOP="$as $bin/pg_ctl -D $dir/data -m fast -w stop"
+WENDRIL_HUB_TEST_PG_START="$as $bin/pg_ctl -D $dir/data -l $dir/server.log -w -o '$options' start"
+export WENDRIL_HUB_TEST_PG_STOP WENDRIL_HUB_TEST_PG_START
 
 WENDRIL_HUB_TEST_PG="postgresql://wendril@/postgres?host=$dir"
 export WENDRIL_HUB_TEST_PG

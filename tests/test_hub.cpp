@@ -612,6 +612,44 @@ private Q_SLOTS:
         QVERIFY(owner.learnerKey.isEmpty());
     }
 
+    // Look-alikes of a registered number are that number (its key needed, its row written),
+    // or refused when they hold a character that shows nothing.
+    void lookAlikeNumbersAreTheSameLearner_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("error"); // empty: accepted as the registered number
+        const QString id = u"11010119900101123X"_qs;
+        QTest::newRow("blanks around") << u" "_qs + id + u"\u3000 "_qs << QString();
+        QTest::newRow("full-width") << u"１１０１０１１９９００１０１１２３Ｘ"_qs << QString();
+        QTest::newRow("zero-width space")
+            << id.left(6) + u"\u200b"_qs + id.mid(6) << u"identity number holds invisible characters"_qs;
+        QTest::newRow("no-break space inside")
+            << id.left(6) + u"\u00a0"_qs + id.mid(6) << u"identity number holds invisible characters"_qs;
+        QTest::newRow("byte-order mark")
+            << u"\ufeff"_qs + id << u"identity number holds invisible characters"_qs;
+    }
+    void lookAlikeNumbersAreTheSameLearner()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, error);
+        const QString id = u"11010119900101123X"_qs;
+        QVERIFY(storeRows(u"DELETE FROM LearnerKey WHERE EmpID = ?"_qs, {id}).isEmpty());
+        const Wire::Reply first = ask(profileCommand(id, u"本人"_qs, u"13500000001"_qs));
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QString before = u"SELECT count(*) FROM Emp WHERE EmpID <> ? AND EmpName = '冒名'"_qs;
+        const int strays = hub.storeCount(before, {id});
+
+        const Wire::Reply stranger = ask(profileCommand(sent, u"冒名"_qs, u"13000000000"_qs));
+        QVERIFY(!stranger.ok);
+        QCOMPARE(stranger.error, error.isEmpty() ? Wire::LearnerKeyRefused : error);
+        const Wire::Reply owner =
+            ask(profileCommand(sent, u"本人二"_qs, u"13500000002"_qs), {}, first.learnerKey);
+        QCOMPARE(owner.ok, error.isEmpty());
+        QCOMPARE(storeRows(u"SELECT EmpName FROM Emp WHERE EmpID = ?"_qs, {id}),
+                 (QList<QVariantList>{{error.isEmpty() ? u"本人二"_qs : u"本人"_qs}}));
+        QCOMPARE(hub.storeCount(before, {id}), strays);
+    }
+
     void schoolResetsTheKeyOfItsOwnLearnersOnly()
     {
         const Wire::Reply first = ask(profileCommand(u"R-1"_qs, u"换电脑"_qs, u"1"_qs));
@@ -683,6 +721,120 @@ private Q_SLOTS:
         QVERIFY(busy.load() > 0);
         QVERIFY2(p99 < 500, qPrintable(QString::number(p99)));
     }
+    // The database stops in the middle of calls and comes back: meanwhile every call says
+    // "store unavailable" (never a refusal that blames the caller), and afterwards every
+    // worker serves again without a restart of the server.
+    void storeSurvivesADatabaseRestart()
+    {
+        if (!hub.onPostgreSQL()) QSKIP("PostgreSQL only");
+        const QString stopDb = qEnvironmentVariable("WENDRIL_HUB_TEST_PG_STOP");
+        const QString startDb = qEnvironmentVariable("WENDRIL_HUB_TEST_PG_START");
+        if (stopDb.isEmpty() || startDb.isEmpty()) QSKIP("the cluster cannot be restarted");
+        const auto shell = [](const QString &line) {
+            return QProcess::execute(u"sh"_qs, {u"-c"_qs, line + u" >/dev/null"_qs});
+        };
+        const QString token = session(u"head"_qs, HeadPassword);
+        QVERIFY(!token.isEmpty());
+        const QString id = u"DBRESTART01"_qs;
+        const Wire::Reply first = ask(gradeCommand(id));
+        QVERIFY2(first.ok, qPrintable(first.error));
+        const QString key = first.learnerKey;
+        // Calls that once came back as "not found" of some kind when the store failed.
+        const QList<std::pair<QString, QString>> calls{
+            {loginCommand(u"head"_qs, HeadPassword), {}},
+            {gradeQuery(DemoSchool), token},
+            {gradeCommand(id, DemoSchool, 97), token},
+            {u"exec proc_Select_ExeVersion "_qs, {}},
+        };
+        const auto allServe = [&] {
+            for (int round = 0; round < 4; ++round) { // reaches every worker
+                for (const auto &[command, session] : calls) {
+                    const Wire::Reply r = ask(command, session, key);
+                    if (!r.ok) return false;
+                    if (command.contains(u"SchoolUser"_qs) && r.rows.value(0).value(0) != 1)
+                        return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(allServe());
+
+        QCOMPARE(shell(stopDb), 0);
+        for (const auto &[command, session] : calls) {
+            const Wire::Reply r = ask(command, session, key);
+            QVERIFY2(!r.ok && r.error == Wire::StoreUnavailable,
+                     qPrintable(command + u": "_qs + r.error));
+        }
+        QCOMPARE(shell(startDb), 0);
+        QElapsedTimer back;
+        back.start();
+        while (!ask(u"exec proc_Select_ExeVersion "_qs).ok && back.elapsed() < 10000)
+            QThread::msleep(10);
+        const qint64 firstSuccess = back.elapsed();
+        qInfo("first successful call %lld ms after the database's return", firstSuccess);
+        QVERIFY(firstSuccess < 3000);
+        QVERIFY(allServe());
+    }
+
+    // A school's own login gets through while many addresses flood the password checks (one
+    // worker, eight places): each address waits in one place at most, and the address that
+    // asked least goes first.
+    void ownerLogsInDuringALoginFlood_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("8 addresses") << 8;
+    }
+    void ownerLogsInDuringALoginFlood()
+    {
+        QFETCH(int, addresses);
+        HubFixture flood;
+        QCOMPARE(flood.admin({u"init-demo"_qs}), 0);
+        QCOMPARE(flood.admin({u"add-user"_qs, u"--login"_qs, u"head"_qs, u"--school"_qs, DemoSchool},
+                             HeadPassword.toUtf8() + '\n'),
+                 0);
+        QVERIFY(flood.start({u"--transport"_qs, u"plain"_qs}));
+        const quint16 port = flood.ports().at(0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        QList<QThread *> threads;
+        // Sixteen callers, each sending from the next of its addresses in turn: more threads
+        // on this machine's cores would measure their share of the CPU, not the server.
+        constexpr int Callers = 16;
+        for (int t = 0; t < Callers; ++t) {
+            threads.append(QThread::create([t, addresses, port, &stop, &sent] {
+                for (int i = 0; !stop; ++i, ++sent) {
+                    const QHostAddress source(
+                        QStringLiteral("127.0.2.%1").arg((t + Callers * i) % addresses + 1));
+                    exchange(port, request(loginCommand(u"head"_qs, QStringLiteral("x%1").arg(i))),
+                             10000, source);
+                }
+            }));
+            threads.last()->start();
+        }
+        QThread::msleep(500);
+        QList<qint64> times;
+        int refused = 0;
+        for (int i = 0; i < 20; ++i) {
+            const Outcome o = exchange(port, request(loginCommand(u"head"_qs, HeadPassword)), 10000);
+            const bool in = o.reply && o.reply->ok && o.reply->rows.value(0).value(0) == 1;
+            refused += !in;
+            times.append(o.elapsedMs);
+            QThread::msleep(250); // a person signing in, not a loop
+        }
+        stop = true;
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        std::sort(times.begin(), times.end());
+        qInfo("owner's login with %d addresses flooding (%d flood calls): median %lld ms, worst "
+              "%lld ms, %d of 20 refused",
+              addresses, sent.load(), times.at(10), times.last(), refused);
+        QCOMPARE(refused, 0);
+        // Under 1 s on a quiet machine (worst of 20); the median holds it beside other tests.
+        QVERIFY2(times.at(10) < 1000, qPrintable(QString::number(times.at(10))));
+    }
+
     // Asked to stop after every worker has used the store, the server ends cleanly: each
     // worker's store connection closes before the program ends (it once crashed there).
     void serverEndsCleanlyAfterItsWorkersUsedTheStore()
@@ -798,13 +950,18 @@ private Q_SLOTS:
         QVERIFY(session(u"second"_qs, SecondPassword, sprayer).isEmpty());
         QVERIFY(!session(u"second"_qs, SecondPassword, from("127.0.2.4")).isEmpty());
 
-        // 32 tries at once: five are checked, the rest refused unchecked.
+        // 32 tries at once, each sent again while the address's place is taken ("busy"): five
+        // are checked, the rest refused unchecked.
         const QHostAddress racer = from("127.0.2.5");
         QList<QThread *> threads;
         for (int t = 0; t < 32; ++t) {
             threads.append(QThread::create([this, racer] {
-                exchange(hub.ports().at(0), request(loginCommand(u"head"_qs, u"race"_qs)), 20000,
-                         racer);
+                for (int i = 0; i < 1000; ++i) {
+                    const Outcome o =
+                        exchange(hub.ports().at(0), request(loginCommand(u"head"_qs, u"race"_qs)),
+                                 20000, racer);
+                    if (!o.reply || o.reply->error != Wire::ServerBusy) break;
+                }
             }));
             threads.last()->start();
         }

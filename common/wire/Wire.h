@@ -24,6 +24,9 @@ inline const QString ModeExecute = QStringLiteral("execute");
 // Error texts the client tells apart.
 inline const QString LearnerKeyRefused = QStringLiteral("learner key refused");
 inline const QString ServerBusy = QStringLiteral("server busy");
+// The server's database failed a statement, or cannot be reached at the moment.
+inline const QString StoreFailure = QStringLiteral("store failure");
+inline const QString StoreUnavailable = QStringLiteral("store unavailable");
 
 struct Request
 {
