@@ -34,6 +34,37 @@ QString HubStore::now()
     return QDateTime::currentDateTime().toString(TimeFormat);
 }
 
+QString HubStore::nowUtc()
+{
+    return QDateTime::currentDateTimeUtc().toString(TimeFormat);
+}
+
+bool HubStore::convertUploadTimesOnce()
+{
+    const QString mark = QStringLiteral("UploadTimeUTC");
+    Query done;
+    if (!m_sql.run(done, QStringLiteral("SELECT count(*) FROM StoreChange WHERE Name = ?"), {mark},
+                   true))
+        return false;
+    done.first();
+    if (done.value(0).toLongLong() > 0) return true;
+    Query rows;
+    if (!m_sql.run(rows, QStringLiteral("SELECT GradeID, UploadTime FROM SchoolEmpGrade"), {},
+                   true))
+        return false;
+    // Row by row: two local times an hour apart may meet in UTC, and a time converted must not
+    // be taken for one still to convert.
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QDateTime local = QDateTime::fromString(rows.value(1).toString(), TimeFormat);
+        if (!local.isValid()) continue;
+        if (!exec(QStringLiteral("UPDATE SchoolEmpGrade SET UploadTime = ? WHERE GradeID = ?"),
+                  {local.toUTC().toString(TimeFormat), rows.value(0).toLongLong()}))
+            return false;
+    }
+    return exec(QStringLiteral("INSERT INTO StoreChange (Name, DoneTime) VALUES (?, ?)"),
+                {mark, nowUtc()});
+}
+
 bool HubStore::open(const QString &store, QString *error)
 {
     const bool postgres = HubSql::isPostgreSQL(store);
@@ -52,13 +83,18 @@ bool HubStore::open(const QString &store, QString *error)
         // Several servers may start at once on one database: one creates the tables.
         ok = m_sql.runScript(QStringLiteral("SELECT pg_advisory_lock(20112114)")) &&
              m_sql.runScript(schema);
+        if (ok) {
+            ok = m_sql.begin() && convertUploadTimesOnce() && m_sql.commit();
+            if (!ok) m_sql.rollback();
+        }
         m_sql.runScript(QStringLiteral("SELECT pg_advisory_unlock(20112114)"));
     } else if (ok) {
         // In one write transaction, so that another process on the file cannot add grades
         // between the summary's triggers and its first filling.
         ok = m_sql.runScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                             "PRAGMA foreign_keys=ON;")) &&
-             m_sql.begin() && m_sql.runScript(schema) && m_sql.commit();
+             m_sql.begin() && m_sql.runScript(schema) && convertUploadTimesOnce() &&
+             m_sql.commit();
         if (!ok) m_sql.rollback();
     }
     if (!ok) {
@@ -159,7 +195,7 @@ HubStore::GradeResult HubStore::insertGrade(qint32 schoolID, const THubGrade &g)
                            "Mark, ReferDate, UploadTime) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
             {schoolID, g.Emp.ID, g.Emp.Name, g.Emp.Sex, g.Emp.Mobile, g.Emp.Age, g.Emp.Address,
-             g.Emp.Pic, g.SubName, g.UseTime, g.Mark, g.ReferDate, now()},
+             g.Emp.Pic, g.SubName, g.UseTime, g.Mark, g.ReferDate, nowUtc()},
             &changed))
         return GradeResult::Failed;
     return changed > 0 ? GradeResult::Stored : GradeResult::AlreadyStored;

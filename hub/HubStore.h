@@ -174,8 +174,15 @@ public:
     bool auditLog(int limit, Query &out);
 
     static QString now();
+    // The time grades are stamped with on upload: UTC, whatever the server's zone, so that a
+    // school's period (turned into UTC bounds by the trainer) finds the newest uploads.
+    static QString nowUtc();
 
 private:
+    // Stores from before upload times were UTC hold them in the server's local time: converted
+    // once, in the transaction that opens the store (StoreChange keeps that it happened).
+    bool convertUploadTimesOnce();
+
     enum class Try
     {
         Checked,

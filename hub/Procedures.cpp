@@ -217,7 +217,7 @@ Wire::Reply insertSchoolEmpGrade(Context &c, const Args &a)
     if (!isTime(g.ReferDate))
         return Wire::Reply::failure(QStringLiteral("hand-in time not yyyy-mm-dd HH:MM:SS"));
     const auto school = c.store.schoolID(g.SchoolName);
-    if (!school) return Wire::Reply::failure(QStringLiteral("unknown school"));
+    if (!school) return Wire::Reply::failure(Wire::UnknownSchool);
     if (auto refusal = keyRefusal(c, g.Emp.ID)) return *refusal;
     switch (c.store.insertGrade(*school, g)) {
     case HubStore::GradeResult::Stored:

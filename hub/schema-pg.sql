@@ -1,6 +1,13 @@
 -- The store of wendrilhub on PostgreSQL: the same tables as schema.sql. Every statement may
 -- run again on an existing store.
 
+-- Changes made once to an existing store, by name ("UploadTimeUTC": upload times converted
+-- from the server's local time to UTC).
+CREATE TABLE IF NOT EXISTS StoreChange (
+  Name     TEXT PRIMARY KEY,
+  DoneTime TEXT NOT NULL
+);
+
 -- Named web addresses (WebSchoolURL, ...).
 CREATE TABLE IF NOT EXISTS DBInfo (
   InfoName    TEXT PRIMARY KEY,

@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "store/Query.h"
 #include "school/EmpInfoPage.h"
+#include "school/GradeBook.h"
 #include "school/GradeQueryPage.h"
 #include "school/LearnerProfile.h"
 #include "school/Remote.h"
@@ -123,6 +124,7 @@ class TestRecords : public QObject
     static EmpInfoPage *openProfile(MainWindow &mw)
     {
         mw.w->ShowSection(u"学员信息"_qs);
+        mw.settle(); // the school list's copy has answered
         return mw.w->empInfoPage();
     }
     static GradeQueryPage *openGrades(MainWindow &mw)
@@ -318,7 +320,8 @@ private Q_SLOTS:
         choose(province, Province2);
         QCOMPARE(items(city), (QStringList{u"-- 选择城市 --"_qs, u"城东"_qs, u"城西"_qs}));
         choose(city, u"城东"_qs);
-        QCOMPARE(items(school), (QStringList{u"-- 选择驾校 --"_qs, SchoolB, SchoolA}));
+        // By pinyin: 甲 (jiǎ) before 乙 (yǐ), though 乙 comes first by code point.
+        QCOMPARE(items(school), (QStringList{u"-- 选择驾校 --"_qs, SchoolA, SchoolB}));
         choose(school, SchoolA);
         choose(city, u"城西"_qs);
         QCOMPARE(items(school), (QStringList{u"-- 选择驾校 --"_qs, SchoolC}));
@@ -432,8 +435,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("name outside the code page")
             << u"edtEmpName"_qs << u"王😀"_qs << u"姓名中含有无法保存的字符，请修改后再提交！"_qs;
-        QTest::newRow("empty identity number")
-            << u"edtEmpID"_qs << u"  "_qs << u"请填写证件号码！"_qs;
         QTest::newRow("wrong check digit") << u"edtEmpID"_qs << u"110105194912310021"_qs
                                            << u"身份证号码的校验位不正确，请核对后再提交！"_qs;
         QTest::newRow("age 12") << u"edtEmpAge"_qs << u"12"_qs
@@ -464,6 +465,33 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::takeShownTexts(), QStringList{message});
         QCOMPARE(fileBytes(mw->settingsPath()), before);
         QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp WHERE EmpID = ?"_qs, {id}), 0);
+    }
+
+    // The school alone may be stored: an empty name and identity number are kept empty, and
+    // nothing goes to the server without a number to file it under.
+    void theProfileKeepsAnEmptyNameAndIdentityNumber()
+    {
+        auto mw = window();
+        QVERIFY(mw);
+        mw->ctx->settings().writeStrings(u"DriverInfo"_qs, {{u"Name"_qs, u"旧名"_qs}});
+        openProfile(*mw);
+        mw->find<QLineEdit>(u"edtEmpName"_qs)->setText(u"  "_qs);
+        mw->find<QLineEdit>(u"edtEmpID"_qs)->clear();
+        auto *province = mw->find<QComboBox>(u"cbProvince"_qs);
+        choose(province, Province2);
+        choose(mw->find<QComboBox>(u"cbCity"_qs), u"城东"_qs);
+        choose(mw->find<QComboBox>(u"cbSchool"_qs), SchoolB);
+        const int emps = hub.storeCount(u"SELECT count(*) FROM Emp"_qs);
+        mw->click(u"btnEmpRefer"_qs);
+        QCOMPARE(MessageBox::takeShownTexts(), QStringList{u"提交成功！"_qs});
+        QCOMPARE(mw->ctx->DriverInfo.Name, QString());
+        QCOMPARE(mw->ctx->DriverInfo.ID, QString());
+        QCOMPARE(mw->ctx->DriverInfo.SchoolName, SchoolB);
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Emp"_qs), emps);
+        // The grade book still asks for both.
+        mw->clickMenu(u"我的成绩"_qs);
+        QCOMPARE(MessageBox::takeShownTexts(),
+                 QStringList{u"没有设置学员身份证和姓名则不能查询成绩！"_qs});
     }
 
     // ---- the grade book ----
@@ -629,6 +657,92 @@ private Q_SLOTS:
         QCOMPARE(localMarks(*mw, id, u"科目四"_qs).size(), 10);
     }
 
+    // One rule for a row's subject: what the counts take is exactly what the upload sends.
+    void subjectRule_data()
+    {
+        QTest::addColumn<QString>("subName");
+        QTest::addColumn<QString>("countedAs"); // empty: neither counted nor sent
+        QTest::newRow("科目一") << u"科目一"_qs << u"科目一"_qs;
+        QTest::newRow("科目四") << u"科目四"_qs << u"科目四"_qs;
+        QTest::newRow("科目二") << u"科目二"_qs << QString();
+        QTest::newRow("科目三") << u"科目三"_qs << QString();
+        QTest::newRow("科目4") << u"科目4"_qs << QString();
+        QTest::newRow("blank after") << u"科目四 "_qs << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void subjectRule()
+    {
+        QFETCH(QString, subName);
+        QFETCH(QString, countedAs);
+        QCOMPARE(GradeBook::isExamSubject(subName), !countedAs.isEmpty());
+        auto mw = window();
+        QVERIFY(mw);
+        const QString id = learner(*mw);
+        QVERIFY(addGrades(*mw, id, subName, QList<int>(10, 100)));
+        openGrades(*mw);
+        const int n1 = countedAs == u"科目一" ? 10 : 0;
+        const int n4 = countedAs == u"科目四" ? 10 : 0;
+        QCOMPARE(mw->text(u"lblApply1"_qs),
+                 QStringLiteral("科目一90分以上成绩%1次，95分以上成绩%1次。").arg(n1));
+        QCOMPARE(mw->text(u"lblApply4"_qs),
+                 QStringLiteral("科目四90分以上成绩%1次，95分以上成绩%1次。").arg(n4));
+        for (const QString &subject : {u"科目一"_qs, u"科目四"_qs}) {
+            MessageBox::queueAnswer(MessageBox::Answer::Yes);
+            applyFor(*mw, subject);
+            QCoreApplication::processEvents();
+            if (subject == countedAs)
+                QCOMPARE(MessageBox::takeShownTexts(),
+                         (QStringList{u"你已符合申请资格，是否现在申请报考？"_qs,
+                                      u"您已成功申请报考！"_qs}));
+            else
+                QCOMPARE(MessageBox::takeShownTexts(),
+                         QStringList{u"成绩不得少于10次90分以上，5次95分以上，"
+                                     u"请达到规定次数后再申请报考！"_qs});
+        }
+        QCOMPARE(serverGrades(id), countedAs.isEmpty() ? 0 : 10);
+        QCOMPARE(localMarks(*mw, id, subName).size(), countedAs.isEmpty() ? 10 : 0);
+    }
+
+    // Grades the server refuses are never taken as accepted: every local row stays, and the
+    // message says how many and why.
+    void aSchoolTheServerDoesNotKnowRefusesEveryGradeAndSaysSo()
+    {
+        auto mw = window();
+        QVERIFY(mw);
+        const QString gone = u"已撤销驾校"_qs; // chosen once, no longer on the server
+        const QString id = learner(*mw, gone);
+        QVERIFY(addGrades(*mw, id, u"科目一"_qs, QList<int>(12, 96)));
+        const QString why = u"驾校服务器上没有您所属的驾校“已撤销驾校”，12条成绩（共12条）未被接收，"
+                            u"成绩已保留在成绩单中。请在个人信息中重新选择所属驾校后再申请报考！"_qs;
+        for (int attempt = 0; attempt < 2; ++attempt) { // a retry says the same, not less
+            MessageBox::queueAnswer(MessageBox::Answer::Yes);
+            applyFor(*mw, u"科目一"_qs);
+            QCOMPARE(MessageBox::takeShownTexts(),
+                     (QStringList{u"你已符合申请资格，是否现在申请报考？"_qs, why}));
+            QCOMPARE(mw->w->gradeQueryPage()->lastUpload(), GradeUpload::Outcome::Refused);
+            QCOMPARE(localMarks(*mw, id, u"科目一"_qs).size(), 12);
+            QCOMPARE(serverGrades(id), 0);
+        }
+    }
+
+    void oneRefusedGradeIsNoSuccess()
+    {
+        auto mw = window();
+        QVERIFY(mw);
+        const QString id = learner(*mw);
+        // The server takes marks from 0 to 100 only.
+        QVERIFY(addGrades(*mw, id, u"科目一"_qs, QList<int>(11, 96) << 101));
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        applyFor(*mw, u"科目一"_qs);
+        QCOMPARE(MessageBox::takeShownTexts(),
+                 (QStringList{u"你已符合申请资格，是否现在申请报考？"_qs,
+                              u"驾校服务器未接收1条成绩（共12条），成绩已保留在成绩单中，"
+                              u"请确认所属驾校后重新申请报考！"_qs}));
+        QCOMPARE(mw->w->gradeQueryPage()->lastUpload(), GradeUpload::Outcome::Refused);
+        QCOMPARE(localMarks(*mw, id, u"科目一"_qs).size(), 12);
+        QCOMPARE(serverGrades(id), 11);
+    }
+
     void aServerStoppedMidUploadDeletesNothingAndARetryCompletes()
     {
         auto mw = window();
@@ -714,6 +828,31 @@ private Q_SLOTS:
                  GradeUpload::Outcome::RegisteredElsewhere);
         QCOMPARE(localMarks(*other, id, u"科目一"_qs).size(), 12);
         QCOMPARE(serverGrades(id), 0);
+    }
+
+    void theTrayQuitUnderAnUploadSaysTheUploadMustEndFirst()
+    {
+        auto mw = window();
+        QVERIFY(mw);
+        const QString id = learner(*mw);
+        QVERIFY(addGrades(*mw, id, u"科目一"_qs, QList<int>(12, 95)));
+        bool asked = false;
+        bool visible = false;
+        MessageBox::queueAnswer(MessageBox::Answer::Yes);
+        applyFor(*mw, u"科目一"_qs, [&](QProgressBar *bar) {
+            if (bar->value() >= 1 && !asked) {
+                asked = true;
+                mw->w->miShowMainFormClick(u"退出系统(&Q)"_qs);
+                visible = mw->w->isVisible();
+            }
+        });
+        QVERIFY(asked);
+        QVERIFY(visible);
+        QCOMPARE(MessageBox::takeShownTexts(),
+                 (QStringList{u"你已符合申请资格，是否现在申请报考？"_qs, TfrmMain::UploadRunningText,
+                              u"您已成功申请报考！"_qs}));
+        QCOMPARE(serverGrades(id), 12);
+        QVERIFY(mw->w->isVisible()); // and no quit follows the upload
     }
 
     void theProgramDoesNotQuitUnderAnUpload()

@@ -567,6 +567,15 @@ private Q_SLOTS:
 
     void loginsAreSlowedAfterRepeatedFailures()
     {
+        // A server of its own on the same store, with a window no machine is slow enough to
+        // outlast; the window's end is then brought about by ageing the recorded tries, not by
+        // waiting for the clock.
+        HubFixture wide;
+        wide.shareStoreOf(hub);
+        QVERIFY(wide.start({u"--login-window"_qs, u"600"_qs, u"--login-failures"_qs, u"3"_qs}));
+        QTemporaryDir folder;
+        QVERIFY(wide.useFrom(folder.path()));
+        QVERIFY(hub.storeRows(u"DELETE FROM LoginTry"_qs).isEmpty()); // earlier tests' tries
         TClientDataSet cds;
         for (int i = 0; i < 3; ++i) {
             QVERIFY(ExecRemote(cds, loginCommand(u"a-user"_qs, u"guess"_qs), u"Active"_qs, true));
@@ -575,8 +584,10 @@ private Q_SLOTS:
         // The right password is refused while the window is full; another ID is not held up.
         QVERIFY(!login(u"a-user"_qs, PasswordA, cds));
         QVERIFY(login(u" b-user"_qs, PasswordB, cds));
-        QTest::qWait(2300);
+        // The window has passed for every try recorded.
+        QVERIFY(hub.storeRows(u"UPDATE LoginTry SET TryTime = TryTime - 700000"_qs).isEmpty());
         QVERIFY(login(u"a-user"_qs, PasswordA, cds));
+        QVERIFY(hub.useFrom(install.path()));
     }
 
     void callsFromWorkerThreadsAllGoThrough()

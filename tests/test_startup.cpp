@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -126,8 +128,13 @@ private Q_SLOTS:
         QVERIFY(guard.acquire());
         QSignalSpy show(&guard, &SingleInstance::showRequested);
         QSignalSpy quit(&guard, &SingleInstance::quitRequested);
-        QVERIFY(SingleInstance::sendShow());
+        // The second start is another process: it waits for the answer on a thread of its
+        // own while this one runs its events.
+        std::atomic<bool> answered{false};
+        std::thread second([&answered] { answered = SingleInstance::sendShow(); });
         QVERIFY(show.wait(5000));
+        second.join();
+        QVERIFY(answered);
         QCOMPARE(quit.size(), 0);
     }
 

@@ -2,6 +2,7 @@
 #include "common/MainWindow.h"
 #include "common/PageServer.h"
 #include "core/Clock.h"
+#include "base/IniFile.h"
 #include "core/MessageBox.h"
 #include "exams/ExamRun.h"
 #include "wire/CommandText.h"
@@ -17,6 +18,7 @@
 #include "shell/TrayMenu.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -257,6 +259,55 @@ private Q_SLOTS:
         QVERIFY(setUrl(u"WebSchoolURL"_qs, QString()));
     }
 
+    // A school's page that cannot be reached never shows the browser's error page: the home
+    // picture stays, with a line and its "重试" link.
+    void aFailedPageKeepsTheHomePicture()
+    {
+        MainWindow m;
+        QVERIFY(m.built());
+        QVERIFY(hub.writeInstall(m.dir.path()));
+        const QString closed = QStringLiteral("http://127.0.0.1:%1/").arg(HubFixture::closedPort());
+        IniFile(m.settingsPath())
+            .writeStrings(u"DriverInfo"_qs, {{u"SchoolName"_qs, School}, {u"SchoolURL"_qs, closed}});
+        m.start();
+        m.w->webLinks()->questionTimer()->stop(); // the start-up version check is not this test's
+        auto *web = m.find<WebPane>(u"wbMainPage"_qs);
+        QSignalSpy loaded(web, &WebPane::loadFinished);
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(loaded.first().first().toBool(), false);
+        QCOMPARE(m.currentPage(), u"tsMainPage"_qs);
+        QVERIFY(web->isHidden());
+        QVERIFY(m.find<QWidget>(u"imgMainPage"_qs)->isVisible());
+        auto *note = m.find<QLabel>(u"lblWebNote"_qs);
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->text().contains(u"重试"_qs));
+        QVERIFY(boxes().isEmpty());
+        // "重试" tries again, and fails the same way.
+        Q_EMIT note->linkActivated(u"retry"_qs);
+        QVERIFY(note->isHidden());
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(loaded.last().first().toBool(), false);
+        QVERIFY(note->isVisible() && web->isHidden());
+    }
+
+    // An address of the school that is no web address: no box at start, the picture stays;
+    // the box comes when the learner clicks the entry.
+    void aSchoolAddressThatIsNoWebAddressSaysSoOnlyWhenAskedFor()
+    {
+        MainWindow m;
+        QVERIFY(m.built());
+        QVERIFY(hub.writeInstall(m.dir.path()));
+        IniFile(m.settingsPath())
+            .writeStrings(u"DriverInfo"_qs,
+                          {{u"SchoolName"_qs, School}, {u"SchoolURL"_qs, u"ftp://school.example/"_qs}});
+        m.start();
+        m.w->webLinks()->questionTimer()->stop();
+        QVERIFY(boxes().isEmpty());
+        QVERIFY(m.find<QWidget>(u"imgMainPage"_qs)->isVisible());
+        m.clickMenu(u"驾校首页"_qs);
+        QCOMPARE(boxes(), QStringList{u"warning:网址无效，无法打开！"_qs});
+    }
+
     void askedVersionCheck_data()
     {
         QTest::addColumn<QString>("version");
@@ -323,11 +374,36 @@ private Q_SLOTS:
         f->edtTitle()->setText(u" it's slow "_qs);
         f->memContent()->setPlainText(u" 第二行\n很慢 "_qs);
         QTest::mouseClick(f->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);
+        m.settle();
         QCOMPARE(boxes(), QStringList{u"information:提交成功！"_qs});
         QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Feedback WHERE Title = ' it''s slow ' AND "
                                 "Content = ' 第二行\n很慢 '"_qs),
                  1);
         QVERIFY(f->isVisible()); // stays open
+        f->close();
+    }
+
+    // The editor takes no more than the server accepts, and counts what it holds.
+    void feedbackIsLimitedInTheEditorWithACount()
+    {
+        MainWindow m;
+        start(m);
+        m.w->miShowMainFormClick(u"意见反馈(&O)"_qs);
+        auto *f = m.w->findChild<TfrmOpinionFeedback *>();
+        QVERIFY(f);
+        auto *count = f->findChild<QLabel *>(u"lblCount"_qs);
+        QVERIFY(count && count->isVisible());
+        QCOMPARE(count->text(), u"0/10000字"_qs);
+        f->memContent()->setPlainText(QString(25000, u'慢')); // past the server's limit
+        QCOMPARE(f->memContent()->toPlainText().size(), TfrmOpinionFeedback::ContentLimit);
+        QCOMPARE(count->text(), u"10000/10000字"_qs);
+        f->edtTitle()->setText(u"很长"_qs);
+        QTest::mouseClick(f->findChild<QPushButton *>(u"btnSave"_qs), Qt::LeftButton);
+        m.settle();
+        QCOMPARE(boxes(), QStringList{u"information:提交成功！"_qs});
+        QCOMPARE(hub.storeCount(u"SELECT count(*) FROM Feedback WHERE Title = '很长' AND "
+                                "length(Content) = 10000"_qs),
+                 1);
         f->close();
     }
 
@@ -384,8 +460,9 @@ private Q_SLOTS:
         start(m);
         QVERIFY(upload(40));
         QVERIFY(upload(1));
+        // Upload times are UTC.
         QVERIFY(hub.storeRows(u"UPDATE SchoolEmpGrade SET UploadTime = strftime('%Y-%m-%d "
-                              "%H:%M:%S', 'now', 'localtime', '-40 days') WHERE GradeID = "
+                              "%H:%M:%S', 'now', '-40 days') WHERE GradeID = "
                               "(SELECT min(GradeID) FROM SchoolEmpGrade)"_qs)
                     .isEmpty());
         m.w->ShowSection(u"学员信息"_qs);
@@ -486,8 +563,10 @@ private Q_SLOTS:
         start(m);
         m.w->drvSchoolBackend();
         m.w->schoolLoginPage()->urllblBuyClick();
+        m.settle();
         QVERIFY(setUrl(u"SchoolIDRegisterURL"_qs, u"https://reg.example/other"_qs));
         m.w->schoolLoginPage()->urllblBuyClick();
+        m.settle();
         QCOMPARE(g_opened, (QStringList{u"https://reg.example/"_qs, u"https://reg.example/"_qs}));
     }
 
@@ -508,6 +587,10 @@ private Q_SLOTS:
             auto *button = m.find<QToolButton>(u"btnTrayMenu"_qs);
             QVERIFY(button && button->isVisible());
             QCOMPARE(button->menu(), tray->pmIcon());
+            // The school's logo keeps clear of the button's corner.
+            auto *logo = m.find<QLabel>(u"imgSchoolLogo"_qs);
+            QVERIFY(logo);
+            QVERIFY(!logo->geometry().intersects(button->geometry()));
         }
 
         // Key settings: one modal dialog.
@@ -538,7 +621,11 @@ private Q_SLOTS:
         QVERIFY(m.w->isVisible());
         m.ctx->endBusy();
 
-        // The product site.
+        // The product site; without its address in Install.ini, said instead of nothing.
+        m.ctx->URLInfo.setMainURL(QString());
+        tray->item(u"miTogether"_qs)->trigger();
+        QCOMPARE(boxes(), QStringList{u"information:没有联网！"_qs});
+        QVERIFY(g_opened.isEmpty());
         m.ctx->URLInfo.setMainURL(u"tolvane.example"_qs);
         tray->item(u"miTogether"_qs)->trigger();
         QCOMPARE(g_opened, QStringList{u"http://tolvane.example"_qs});

@@ -27,6 +27,8 @@ inline const QString ServerBusy = QStringLiteral("server busy");
 // The server's database failed a statement, or cannot be reached at the moment.
 inline const QString StoreFailure = QStringLiteral("store failure");
 inline const QString StoreUnavailable = QStringLiteral("store unavailable");
+// A grade names a school the server does not have (removed, or renamed there).
+inline const QString UnknownSchool = QStringLiteral("unknown school");
 
 struct Request
 {

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -39,19 +40,28 @@ bool SingleInstance::acquire()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                const QByteArray command = s->readAll().trimmed();
-                if (command == "quit")
-                    Q_EMIT quitRequested();
-                else if (command == "show")
-                    Q_EMIT showRequested();
-                s->disconnectFromServer();
-            });
+            connect(s, &QLocalSocket::readyRead, this, [this, s] { take(s); });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
     });
     m_server->listen(socketPath());
     return true;
+}
+
+void SingleInstance::take(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) return; // the rest of the command follows
+    const QByteArray command = socket->readLine().trimmed();
+    // The sender is answered and let go first; what the command asks for (a question, a
+    // window) happens afterwards from the event loop, never inside this socket's handler,
+    // which a nested dialog's loop could otherwise outlive the socket under.
+    socket->write(Acknowledgement);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (command == "quit")
+        QMetaObject::invokeMethod(this, &SingleInstance::quitRequested, Qt::QueuedConnection);
+    else if (command == "show")
+        QMetaObject::invokeMethod(this, &SingleInstance::showRequested, Qt::QueuedConnection);
 }
 
 bool SingleInstance::sendQuit()
@@ -70,7 +80,16 @@ bool SingleInstance::send(const QByteArray &command)
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(1000)) return false;
     socket.write(command + '\n');
-    socket.waitForBytesWritten(1000);
+    // The running copy answers before it acts on the command.
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.bytesToWrite() > 0 && waited.elapsed() < AnswerWait &&
+           socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForBytesWritten(int(AnswerWait - waited.elapsed()));
+    while (!socket.canReadLine() && waited.elapsed() < AnswerWait &&
+           socket.state() == QLocalSocket::ConnectedState)
+        socket.waitForReadyRead(int(AnswerWait - waited.elapsed()));
+    const bool answered = socket.canReadLine() && socket.readLine() == Acknowledgement;
     socket.disconnectFromServer();
-    return true;
+    return answered;
 }

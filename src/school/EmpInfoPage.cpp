@@ -3,6 +3,8 @@
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "school/Remote.h"
+#include "school/RemoteClient.h"
+#include "ui/BusyControl.h"
 #include "school/RemoteFailure.h"
 #include "ui/UiFonts.h"
 
@@ -60,8 +62,8 @@ void EmpInfoPage::setPhotoChooser(std::function<QString(QWidget *)> chooser)
     photoChooser() = std::move(chooser);
 }
 
-EmpInfoPage::EmpInfoPage(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_ctx(context), m_schools(context.dmMain)
+EmpInfoPage::EmpInfoPage(AppContext &context, RemoteClient &remote, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_remote(remote), m_schools(context.dmMain)
 {
     setObjectName(QStringLiteral("tsEmpInfo"));
     setWindowTitle(QStringLiteral("学员信息"));
@@ -175,6 +177,7 @@ EmpInfoPage::EmpInfoPage(AppContext &context, QWidget *parent)
     auto *buttons = new QHBoxLayout;
     auto *refer = new QPushButton(QStringLiteral("提 交"), body);
     refer->setObjectName(QStringLiteral("btnEmpRefer"));
+    m_btnEmpRefer = refer;
     auto *reset = new QPushButton(QStringLiteral("重 置"), body);
     reset->setObjectName(QStringLiteral("btnReset"));
     buttons->addSpacing(90);
@@ -207,11 +210,34 @@ void EmpInfoPage::zeroEmptyAge()
 
 void EmpInfoPage::enter()
 {
-    const bool listed = m_schools.SyncSchoolList();
+    loadPage();
+    if (m_schools.synced() || m_fetching) return;
+    // The lists wait for the server's copy; the rest of the page is usable meanwhile.
+    m_fetching = true;
+    for (QComboBox *c : {m_cbProvince, m_cbCity, m_cbSchool})
+        c->setEnabled(false);
+    m_lblOffline->hide();
+    m_remote.run<std::shared_ptr<TClientDataSet>>(
+        this,
+        [](const RemoteClient::Abort &abort) {
+            auto remote = std::make_shared<TClientDataSet>();
+            if (!LearnerProfile::SchoolList::fetch(*remote, &abort)) remote.reset();
+            return remote;
+        },
+        [this](const std::shared_ptr<TClientDataSet> &remote) {
+            TClientDataSet none;
+            schoolListFetched(remote != nullptr, remote ? *remote : none);
+        });
+}
+
+void EmpInfoPage::schoolListFetched(bool fetched, TClientDataSet &remote)
+{
+    m_fetching = false;
+    const bool listed = fetched && m_schools.store(remote);
     for (QComboBox *c : {m_cbProvince, m_cbCity, m_cbSchool})
         c->setEnabled(listed);
     m_lblOffline->setVisible(!listed);
-    loadPage();
+    if (listed) fillLists(); // the lists disabled meanwhile: nothing chosen there is lost
 }
 
 void EmpInfoPage::refill(QComboBox *box, const QString &first, const QStringList &items)
@@ -231,7 +257,14 @@ void EmpInfoPage::loadPage()
     m_cbEmpSex->setCurrentIndex(m_cbEmpSex->findText(d.Sex));
     m_edtEmpMobile->setText(d.Mobile);
     m_edtEmpAge->setText(QString::number(d.Age));
+    fillLists();
+    m_photo = storedPhoto();
+    showPhoto(m_photo);
+}
 
+void EmpInfoPage::fillLists()
+{
+    const TDriverInfo &d = m_ctx.DriverInfo;
     refill(m_cbProvince, QStringLiteral("-- 选择省份 --"), m_schools.provinces());
     refill(m_cbCity, QStringLiteral("-- 选择城市 --"), {});
     refill(m_cbSchool, QStringLiteral("-- 选择驾校 --"), {});
@@ -245,8 +278,6 @@ void EmpInfoPage::loadPage()
             m_schools.schools(m_cbProvince->currentText(), m_cbCity->currentText()));
         m_cbSchool->setCurrentIndex(m_cbSchool->findText(d.SchoolName));
     }
-    m_photo = storedPhoto();
-    showPhoto(m_photo);
 }
 
 void EmpInfoPage::showPhoto(const QString &path)
@@ -309,20 +340,31 @@ void EmpInfoPage::btnResetClick()
 
 void EmpInfoPage::btnEmpReferClick()
 {
+    if (BusyControl::isBusy(m_btnEmpRefer)) return; // the last submit is on its way
     zeroEmptyAge();
     auto chosen = [](QComboBox *c) { return c->currentIndex() > 0 ? c->currentText() : QString(); };
     const LearnerProfile::Form form{
         m_edtEmpName->text(),   m_edtEmpID->text(),  m_cbEmpSex->currentText(),
         m_edtEmpMobile->text(), m_edtEmpAge->text(), m_photo,
         chosen(m_cbProvince),   chosen(m_cbCity),    chosen(m_cbSchool)};
-    const LearnerProfile::Submitted done = LearnerProfile::submit(m_ctx, m_schools, form);
-    if (!done.problem.isEmpty()) {
-        MessageBox::warning(done.problem, this);
+    LearnerProfile::ServerCopy copy;
+    const LearnerProfile::Submitted stored =
+        LearnerProfile::store(m_ctx, m_schools, form, &copy);
+    if (!stored.problem.isEmpty()) {
+        MessageBox::warning(stored.problem, this);
         return;
     }
-    Q_EMIT schoolLogoChanged(done.logoPath);
-    if (done.serverCopy == RemoteFailure::RegisteredElsewhere)
-        MessageBox::warning(LearnerKeyRefusedText, this);
-    else
-        MessageBox::information(QStringLiteral("提交成功！"), this);
+    // Stored here; the server's copy and the logo follow aside, and the answer after them.
+    BusyControl::set(m_btnEmpRefer, true);
+    m_remote.run<RemoteFailure>(
+        this,
+        [copy](const RemoteClient::Abort &abort) { return LearnerProfile::send(copy, &abort); },
+        [this, logoPath = stored.logoPath](const RemoteFailure &serverCopy) {
+            BusyControl::set(m_btnEmpRefer, false);
+            Q_EMIT schoolLogoChanged(logoPath);
+            if (serverCopy == RemoteFailure::RegisteredElsewhere)
+                MessageBox::warning(LearnerKeyRefusedText, this);
+            else
+                MessageBox::information(QStringLiteral("提交成功！"), this);
+        });
 }

@@ -50,6 +50,11 @@ std::optional<QList<Row>> load(TdmMain &dm, const TDriverInfo &learner)
     return rows;
 }
 
+bool isExamSubject(const QString &subName)
+{
+    return subName == Subject1 || subName == Subject4;
+}
+
 std::optional<Counts> counts(TdmMain &dm, const TDriverInfo &learner)
 {
     Query q;
@@ -57,10 +62,11 @@ std::optional<Counts> counts(TdmMain &dm, const TDriverInfo &learner)
                        QStringLiteral("SELECT "
                                       "count(CASE WHEN SubName = ?1 AND Mark >= 90 THEN 1 END), "
                                       "count(CASE WHEN SubName = ?1 AND Mark >= 95 THEN 1 END), "
-                                      "count(CASE WHEN SubName <> ?1 AND Mark >= 90 THEN 1 END), "
-                                      "count(CASE WHEN SubName <> ?1 AND Mark >= 95 THEN 1 END) "
+                                      "count(CASE WHEN SubName = ?4 AND Mark >= 90 THEN 1 END), "
+                                      "count(CASE WHEN SubName = ?4 AND Mark >= 95 THEN 1 END) "
                                       "FROM EmpGrade WHERE EmpID = ?2 AND EmpName = ?3"),
-                       QStringLiteral("open"), false, {Subject1, learner.ID, learner.Name}) ||
+                       QStringLiteral("open"), false,
+                       {Subject1, learner.ID, learner.Name, Subject4}) ||
         q.eof())
         return std::nullopt;
     return Counts{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};

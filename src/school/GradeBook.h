@@ -33,8 +33,12 @@ struct Row
     bool IsRefer = false;
 };
 
-// Results of 90 or more and of 95 or more per subject ("科目一"; every other subject counts
-// as "科目四").
+// The one rule for a grade row's subject text, used by the counts and by the upload: only the
+// two subjects the server knows, exactly as written, are counted and sent; any other text
+// ("科目二", a variant spelling from an imported record file) is neither.
+bool isExamSubject(const QString &subName);
+
+// Results of 90 or more and of 95 or more of "科目一" and of "科目四" (isExamSubject).
 struct Counts
 {
     int over90Subject1 = 0;
@@ -42,13 +46,14 @@ struct Counts
     int over90Subject4 = 0;
     int over95Subject4 = 0;
 
+    // Zero for a subject that isExamSubject refuses.
     int over90(const QString &subject) const
     {
-        return subject == Subject1 ? over90Subject1 : over90Subject4;
+        return subject == Subject1 ? over90Subject1 : subject == Subject4 ? over90Subject4 : 0;
     }
     int over95(const QString &subject) const
     {
-        return subject == Subject1 ? over95Subject1 : over95Subject4;
+        return subject == Subject1 ? over95Subject1 : subject == Subject4 ? over95Subject4 : 0;
     }
     // At least ten results of 90 or more, five of them 95 or more.
     bool qualifies(const QString &subject) const

@@ -35,21 +35,36 @@ QPushButton:disabled { color: #9aa8b8; border-color: #c5d3e3; }
 
 const QString Rule = QStringLiteral("90分以上成绩10次，95分以上成绩5次。");
 
-QString outcomeText(GradeUpload::Outcome outcome)
+const QString NotQualified = QStringLiteral("成绩不得少于10次90分以上，5次95分以上，"
+                                            "请达到规定次数后再申请报考！");
+
+QString outcomeText(const TfrmReferMarkStatus &upload, const QString &school)
 {
-    switch (outcome) {
+    switch (upload.outcome()) {
     case GradeUpload::Outcome::Accepted:
         return QStringLiteral("您已成功申请报考！");
     case GradeUpload::Outcome::Unreachable:
         return QStringLiteral("无法连接远程服务器，成绩未能全部上传，已保留在成绩单中，"
                               "请检查网络后重新申请报考！");
     case GradeUpload::Outcome::Refused:
-        return QStringLiteral("驾校服务器未接收部分成绩，成绩已保留在成绩单中，"
-                              "请确认所属驾校后重新申请报考！");
+        // How many, and why when the server said: a school it does not know is chosen anew.
+        if (upload.schoolUnknown())
+            return QStringLiteral("驾校服务器上没有您所属的驾校“%1”，%2条成绩（共%3条）未被接收，"
+                                  "成绩已保留在成绩单中。请在个人信息中重新选择所属驾校后"
+                                  "再申请报考！")
+                .arg(school)
+                .arg(upload.refusedCount())
+                .arg(upload.gradeCount());
+        return QStringLiteral("驾校服务器未接收%1条成绩（共%2条），成绩已保留在成绩单中，"
+                              "请确认所属驾校后重新申请报考！")
+            .arg(upload.refusedCount())
+            .arg(upload.gradeCount());
     case GradeUpload::Outcome::RegisteredElsewhere:
         return LearnerKeyRefusedText;
     case GradeUpload::Outcome::Cancelled:
         return QStringLiteral("已取消申请报考，成绩已保留在成绩单中。");
+    case GradeUpload::Outcome::NothingToSend:
+        return NotQualified;
     case GradeUpload::Outcome::LocalFailure:
         break;
     }
@@ -195,9 +210,7 @@ void GradeQueryPage::apply(const QString &subject)
     }
     const auto counts = GradeBook::counts(m_ctx.dmMain, d);
     if (!counts || !counts->qualifies(subject)) {
-        MessageBox::information(QStringLiteral("成绩不得少于10次90分以上，5次95分以上，"
-                                               "请达到规定次数后再申请报考！"),
-                                this);
+        MessageBox::information(NotQualified, this);
         return;
     }
     if (!MessageBox::question(QStringLiteral("你已符合申请资格，是否现在申请报考？"), this)) return;
@@ -206,8 +219,9 @@ void GradeQueryPage::apply(const QString &subject)
     upload.exec();
     m_lastUpload = upload.outcome();
     postRefresh();
+    const QString text = outcomeText(upload, d.SchoolName);
     if (upload.outcome() == GradeUpload::Outcome::Accepted)
-        MessageBox::information(outcomeText(upload.outcome()), this);
+        MessageBox::information(text, this);
     else
-        MessageBox::warning(outcomeText(upload.outcome()), this);
+        MessageBox::warning(text, this);
 }

@@ -1,6 +1,7 @@
 #include "GradeUpload.h"
 
 #include "wire/CommandText.h"
+#include "wire/Wire.h"
 #include "GradeBook.h"
 #include "Remote.h"
 #include "TClientDataSet.h"
@@ -37,6 +38,7 @@ QString commandFor(const TDriverInfo &d, const QString &subject, int useTime, in
 bool GradeUpload::prepare()
 {
     m_grades.clear();
+    if (!GradeBook::isExamSubject(m_subject)) return true; // nothing of it is ever sent
     Query q;
     if (!m_dm.LocalQuery(q,
                          QStringLiteral("SELECT rowid, SubName, UseTime, Mark, ReferDate FROM "
@@ -66,8 +68,9 @@ void GradeUpload::start()
 void GradeUpload::work()
 {
     RemoteFailure stop = RemoteFailure::None;
-    bool refused = false;
     bool cancelled = false;
+    m_refusedCount = 0;
+    m_schoolUnknown = false;
     int sent = 0;
     for (const Grade &g : std::as_const(m_grades)) {
         if (m_cancel) {
@@ -80,7 +83,10 @@ void GradeUpload::work()
         ++sent;
         QMetaObject::invokeMethod(
             this, [this, sent] { Q_EMIT progressed(sent); }, Qt::QueuedConnection);
-        if (failure == RemoteFailure::Refused) refused = true;
+        if (failure == RemoteFailure::Refused) {
+            ++m_refusedCount;
+            if (dataSet.lastError() == Wire::UnknownSchool) m_schoolUnknown = true;
+        }
         if (failure == RemoteFailure::Unreachable ||
             failure == RemoteFailure::RegisteredElsewhere) {
             stop = failure;
@@ -88,21 +94,23 @@ void GradeUpload::work()
         }
     }
     QMetaObject::invokeMethod(
-        this, [this, stop, cancelled, refused] { done(stop, cancelled, refused); },
+        this, [this, stop, cancelled] { done(stop, cancelled); },
         Qt::QueuedConnection);
 }
 
-void GradeUpload::done(RemoteFailure failure, bool cancelled, bool refused)
+void GradeUpload::done(RemoteFailure failure, bool cancelled)
 {
     if (m_worker.joinable()) m_worker.join();
     Outcome outcome;
-    if (failure == RemoteFailure::Unreachable)
+    if (m_grades.isEmpty())
+        outcome = Outcome::NothingToSend;
+    else if (failure == RemoteFailure::Unreachable)
         outcome = Outcome::Unreachable;
     else if (failure == RemoteFailure::RegisteredElsewhere)
         outcome = Outcome::RegisteredElsewhere;
     else if (cancelled)
         outcome = Outcome::Cancelled;
-    else if (refused)
+    else if (m_refusedCount > 0)
         outcome = Outcome::Refused;
     else
         outcome = deleteSent() ? Outcome::Accepted : Outcome::LocalFailure;

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/LearnerRules.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,16 @@ QStringList column(Query &q)
     return out;
 }
 
+// Names as a Chinese reader looks for them: by pinyin, not by code point.
+QStringList byPinyin(QStringList names)
+{
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    std::stable_sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
+    return names;
+}
+
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -36,14 +47,22 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+bool SchoolList::fetch(TClientDataSet &remote, const std::atomic<bool> *abort)
+{
+    return ExecRemote(remote, CommandText::build(QStringLiteral("proc_Select_SchoolInfo"), {}),
+                      Open, false, abort);
+}
+
 bool SchoolList::SyncSchoolList()
 {
     if (m_synced) return true;
     TClientDataSet remote;
-    if (!ExecRemote(remote, CommandText::build(QStringLiteral("proc_Select_SchoolInfo"), {}), Open,
-                    false))
-        return false;
-    // One transaction and no event processing inside it: a second sync can neither
+    return fetch(remote) && store(remote);
+}
+
+bool SchoolList::store(TClientDataSet &remote)
+{
+    // One transaction and no event processing inside it: a second store can neither
     // interleave with this one nor see half a list.
     Database &db = m_dm.adocLocal;
     if (!db.transaction("BEGIN")) return false;
@@ -88,7 +107,7 @@ QStringList SchoolList::cities(const QString &province) const
                                         "ORDER BY CityName"),
                          Open, true, {province}))
         return {};
-    return column(q);
+    return byPinyin(column(q));
 }
 
 QStringList SchoolList::schools(const QString &province, const QString &city) const
@@ -101,7 +120,7 @@ QStringList SchoolList::schools(const QString &province, const QString &city) co
                            "CityName = ? ORDER BY SchoolName"),
             Open, true, {province, city}))
         return {};
-    return column(q);
+    return byPinyin(column(q));
 }
 
 bool SchoolList::details(const QString &province, const QString &city, const QString &school,
@@ -143,15 +162,19 @@ bool takePhoto(const QString &source, const QString &target)
 
 QString check(const Form &f, int *age)
 {
+    // A learner may store the school alone: an empty name or identity number is kept empty
+    // (the mock exam and the upload ask for them when they need them).
+    const QString name = f.name.trimmed();
+    const QString id = f.id.trimmed();
     for (const QString &problem :
-         {LearnerRules::nameProblem(f.name.trimmed()),
-          LearnerRules::identityProblem(f.id.trimmed()), LearnerRules::mobileProblem(f.mobile),
-          LearnerRules::ageProblem(f.age, age)})
+         {name.isEmpty() ? QString() : LearnerRules::nameProblem(name),
+          id.isEmpty() ? QString() : LearnerRules::identityProblem(id),
+          LearnerRules::mobileProblem(f.mobile), LearnerRules::ageProblem(f.age, age)})
         if (!problem.isEmpty()) return problem;
     return {};
 }
 
-Submitted submit(AppContext &ctx, const SchoolList &schools, const Form &f)
+Submitted store(AppContext &ctx, const SchoolList &schools, const Form &f, ServerCopy *copy)
 {
     Submitted result;
     int age = 0;
@@ -186,27 +209,49 @@ Submitted submit(AppContext &ctx, const SchoolList &schools, const Form &f)
     ctx.ReadDriverInfo();
 
     const TDriverInfo &d = ctx.DriverInfo;
-    TClientDataSet emp;
-    result.serverCopy =
-        remoteFailure(ExecRemote(emp,
-                                 CommandText::build(QStringLiteral("proc_Add_Update_EmpInfo"),
-                                                    {QString(), d.Name, d.ID, d.Sex, d.Mobile,
-                                                     qint64(d.Age), d.Address, d.Pic, school}),
-                                 QStringLiteral("execute"), false),
-                      emp);
+    *copy = {};
+    // Without an identity number there is nothing the server could file the details under.
+    if (!d.ID.isEmpty())
+        copy->details = {d.Name, d.ID, d.Sex, d.Mobile, QString::number(d.Age), d.Address, d.Pic};
+    copy->school = school;
+    if (!school.isEmpty() && !logoPath.isEmpty()) copy->logoPath = logoPath;
+    result.logoPath = d.SchoolLogoPath;
+    return result;
+}
 
-    if (!school.isEmpty() && !logoPath.isEmpty() && !QFileInfo::exists(logoPath)) {
+RemoteFailure send(const ServerCopy &copy, const std::atomic<bool> *abort)
+{
+    RemoteFailure failure = RemoteFailure::None;
+    if (!copy.details.isEmpty()) {
+        const QStringList &d = copy.details;
+        TClientDataSet emp;
+        failure = remoteFailure(
+            ExecRemote(emp,
+                       CommandText::build(QStringLiteral("proc_Add_Update_EmpInfo"),
+                                          {QString(), d[0], d[1], d[2], d[3], qint64(d[4].toInt()),
+                                           d[5], d[6], copy.school}),
+                       QStringLiteral("execute"), false, abort),
+            emp);
+    }
+    if (!copy.logoPath.isEmpty() && !QFileInfo::exists(copy.logoPath)) {
         TClientDataSet logo;
         if (ExecRemote(
                 logo,
-                CommandText::build(QStringLiteral("proc_Select_SchoolInfo_LogoImg"), {school}),
-                Open, false) &&
+                CommandText::build(QStringLiteral("proc_Select_SchoolInfo_LogoImg"), {copy.school}),
+                Open, false, abort) &&
             logo.recordCount() > 0 && !logo.isNull(QStringLiteral("LogoImg"))) {
             const QByteArray bytes = logo.value(QStringLiteral("LogoImg")).toByteArray();
-            if (!bytes.isEmpty()) writeAtomically(logoPath, bytes);
+            if (!bytes.isEmpty()) writeAtomically(copy.logoPath, bytes);
         }
     }
-    result.logoPath = d.SchoolLogoPath;
+    return failure;
+}
+
+Submitted submit(AppContext &ctx, const SchoolList &schools, const Form &f)
+{
+    ServerCopy copy;
+    Submitted result = store(ctx, schools, f, &copy);
+    if (result.problem.isEmpty()) result.serverCopy = send(copy);
     return result;
 }
 

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
+class TClientDataSet;
 class AppContext;
 class TdmMain;
 
@@ -28,6 +31,12 @@ public:
     // the server could not be asked or the copy could not be stored (the old list then
     // stands). The list is replaced in one transaction.
     bool SyncSchoolList();
+    // The two halves of SyncSchoolList, for a caller that fetches on another thread: whether
+    // the copy already happened in this run, the fetch (any thread; false when the server
+    // could not be asked), and the store of what was fetched (this object's thread).
+    bool synced() const { return m_synced; }
+    static bool fetch(TClientDataSet &remote, const std::atomic<bool> *abort = nullptr);
+    bool store(TClientDataSet &remote);
 
     QStringList provinces() const;
     QStringList cities(const QString &province) const;
@@ -64,7 +73,7 @@ struct Form
 };
 
 // The first field that fails its rule, as the learner's message; empty when all pass (age,
-// when given, then holds the parsed age).
+// when given, then holds the parsed age). An empty name or identity number passes.
 QString check(const Form &form, int *age = nullptr);
 
 struct Submitted
@@ -75,8 +84,20 @@ struct Submitted
 };
 
 // Stores the form (checked first: nothing is written when a field fails) in the settings
-// file, reloads the learner record, sends the details to the server and fetches the school's
-// logo when it is not there yet.
+// file, reloads the learner record, sends the details to the server (when there is an identity
+// number to file them under) and fetches the school's logo when it is not there yet.
 Submitted submit(AppContext &ctx, const SchoolList &schools, const Form &form);
+
+// The two halves of submit, for a caller that talks to the server on another thread.
+struct ServerCopy
+{
+    QStringList details; // the command's parameters, empty when nothing is sent
+    QString school;
+    QString logoPath; // where the logo goes when it is not there yet ("" without one)
+};
+// Checks and stores the form as submit does; what the server is then to get.
+Submitted store(AppContext &ctx, const SchoolList &schools, const Form &form, ServerCopy *copy);
+// Sends the details and fetches the logo (any thread; nothing of the context is used).
+RemoteFailure send(const ServerCopy &copy, const std::atomic<bool> *abort = nullptr);
 
 } // namespace LearnerProfile

@@ -195,10 +195,12 @@ bool DisconnectServer(TSocketConnection &connection)
 }
 
 bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QString &mode,
-                bool showErrors)
+                bool showErrors, const std::atomic<bool> *abort, const QString *session)
 {
     TSocketConnection connection;
     copyServerTemplate(connection);
+    connection.Abort = abort;
+    if (session) connection.Session = *session;
     lastKeyRefused = false;
     const QString identity = identityOf(commandText);
     connection.LearnerKey = LearnerKeyFor(identity);

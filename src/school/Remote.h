@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 
 class IniFile;
 
@@ -22,6 +23,8 @@ struct TServerInfo
 
 inline const QString ConnectFailedText = QStringLiteral("无法连接远程服务器，操作失败！");
 inline const QString CommandFailedText = QStringLiteral("与远程服务器断开连接，操作失败！");
+// The server took the connection and never answered (wedged or overloaded).
+inline const QString NoAnswerText = QStringLiteral("远程服务器没有应答，操作失败，请稍后再试！");
 // A profile or grade of an identity number registered from another computer was refused.
 inline const QString LearnerKeyRefusedText =
     QStringLiteral("该证件号码已在其他电脑登记，请联系驾校重置");
@@ -52,8 +55,12 @@ void copyServerTemplate(TSocketConnection &connection);
 // kept for their identity number; a key issued by the reply is kept. When the server refuses
 // the key, the result is False, LastCallRefusedLearnerKey() is true on this thread, and with
 // showErrors LearnerKeyRefusedText is shown instead of the general message.
+// With abort, a call under way gives up within a few dozen ms once it is set (its result is
+// then false and unused). With session, that school session is sent instead of the current
+// one (the session as it was when a call was asked for, on another thread).
 bool ExecRemote(TClientDataSet &dataSet, const QString &commandText, const QString &mode,
-                bool showErrors);
+                bool showErrors, const std::atomic<bool> *abort = nullptr,
+                const QString *session = nullptr);
 // Whether the last ExecRemote on this thread failed because the learner key was refused.
 bool LastCallRefusedLearnerKey();
 

@@ -2,6 +2,8 @@
 
 #include "wire/CommandText.h"
 #include "Remote.h"
+#include "RemoteClient.h"
+#include "ui/BusyControl.h"
 #include "WebAddress.h"
 #include "WebLinks.h"
 #include "core/AppContext.h"
@@ -13,8 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SchoolLoginPage::SchoolLoginPage(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_ctx(context), m_edtSchoolUserName(new QLineEdit(this)),
+SchoolLoginPage::SchoolLoginPage(AppContext &context, RemoteClient &remote, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_remote(remote), m_edtSchoolUserName(new QLineEdit(this)),
       m_edtSchoolUserPassword(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("tsSchoolLogin"));
@@ -47,9 +49,11 @@ SchoolLoginPage::SchoolLoginPage(AppContext &context, QWidget *parent)
     connect(buy, &QLabel::linkActivated, this, &SchoolLoginPage::urllblBuyClick);
     buy->setText(QStringLiteral("<a href=\"#\" style=\"color: teal;\">免费注册</a>"));
     buy->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    m_urllblBuy = buy;
     auto *login = new QPushButton(QStringLiteral("登 陆"), panel);
     login->setObjectName(QStringLiteral("btnSchoolLogin"));
     login->setDefault(true);
+    m_btnSchoolLogin = login;
     connect(login, &QPushButton::clicked, this, &SchoolLoginPage::btnSchoolLoginClick);
     connect(m_edtSchoolUserPassword, &QLineEdit::returnPressed, this,
             &SchoolLoginPage::btnSchoolLoginClick);
@@ -79,6 +83,7 @@ void SchoolLoginPage::enter()
 
 void SchoolLoginPage::btnSchoolLoginClick()
 {
+    if (BusyControl::isBusy(m_btnSchoolLogin)) return; // the first login is on its way
     const QString id = m_edtSchoolUserName->text();
     const QString password = m_edtSchoolUserPassword->text();
     if (id.trimmed().isEmpty() || password.trimmed().isEmpty()) {
@@ -86,38 +91,53 @@ void SchoolLoginPage::btnSchoolLoginClick()
         m_edtSchoolUserName->setFocus();
         return;
     }
-    TClientDataSet cds;
-    const bool called = ExecRemote(
-        cds, CommandText::build(QStringLiteral("proc_Select_SchoolUser"), {id, password}),
-        QStringLiteral("Active"), true);
     m_edtSchoolUserPassword->clear(); // the password is kept nowhere
-    if (!called) {
-        MessageBox::warning(QStringLiteral("连接服务器操作失败，请检查网络！"), this);
-        return;
-    }
-    // A reply without a row, or with Result -1, is a refusal.
-    if (cds.recordCount() == 0 || cds.asInt(QStringLiteral("Result")) == -1) {
-        MessageBox::warning(QStringLiteral("驾校ID验证失败！"), this);
-        return;
-    }
-    m_ctx.SchoolInfo.SchoolID = cds.asInt(QStringLiteral("SchoolID"));
-    m_ctx.SchoolInfo.SchoolName = cds.asText(QStringLiteral("SchoolName"));
-    m_ctx.SchoolInfo.UserID = id;
-    Q_EMIT loggedIn();
+    BusyControl::set(m_btnSchoolLogin, true);
+    m_remote.call(
+        this, CommandText::build(QStringLiteral("proc_Select_SchoolUser"), {id, password}),
+        QStringLiteral("Active"), [this, id](const RemoteReply &reply) {
+            BusyControl::set(m_btnSchoolLogin, false);
+            if (!reply.ok) {
+                MessageBox::error(RemoteClient::failureText(reply));
+                MessageBox::warning(QStringLiteral("连接服务器操作失败，请检查网络！"), this);
+                return;
+            }
+            // A reply without a row, or with Result -1, is a refusal.
+            const TClientDataSet &cds = reply.data;
+            if (cds.recordCount() == 0 || cds.asInt(QStringLiteral("Result")) == -1) {
+                MessageBox::warning(QStringLiteral("驾校ID验证失败！"), this);
+                return;
+            }
+            m_ctx.SchoolInfo.SchoolID = cds.asInt(QStringLiteral("SchoolID"));
+            m_ctx.SchoolInfo.SchoolName = cds.asText(QStringLiteral("SchoolName"));
+            m_ctx.SchoolInfo.UserID = id;
+            Q_EMIT loggedIn();
+        });
 }
 
 void SchoolLoginPage::urllblBuyClick()
 {
+    if (BusyControl::isBusy(m_urllblBuy)) return;
     const QString name = QStringLiteral("SchoolIDRegisterURL");
-    QString address = m_ctx.URLInfo.get(name);
-    if (address.isEmpty()) {
-        TClientDataSet cds;
-        if (ExecRemote(cds, QStringLiteral("exec proc_Select_DBInfo 'SchoolIDRegisterURL' "),
-                       QStringLiteral("Active"), false) &&
-            cds.recordCount() > 0)
-            address = cds.asText(QStringLiteral("InfoContent"));
-        if (!address.isEmpty()) m_ctx.URLInfo.set(name, address);
+    const QString known = m_ctx.URLInfo.get(name);
+    if (!known.isEmpty()) {
+        openRegistration(known);
+        return;
     }
+    BusyControl::set(m_urllblBuy, true);
+    m_remote.call(this, QStringLiteral("exec proc_Select_DBInfo 'SchoolIDRegisterURL' "),
+                  QStringLiteral("Active"), [this, name](const RemoteReply &reply) {
+                      BusyControl::set(m_urllblBuy, false);
+                      QString address;
+                      if (reply.ok && reply.data.recordCount() > 0)
+                          address = reply.data.asText(QStringLiteral("InfoContent"));
+                      if (!address.isEmpty()) m_ctx.URLInfo.set(name, address);
+                      openRegistration(address);
+                  });
+}
+
+void SchoolLoginPage::openRegistration(const QString &address)
+{
     if (address.isEmpty())
         MessageBox::information(WebLinks::NoNetworkText, this);
     else if (!WebAddress::openInBrowser(address))

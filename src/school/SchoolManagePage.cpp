@@ -2,11 +2,15 @@
 
 #include "wire/CommandText.h"
 #include "Remote.h"
+#include "RemoteClient.h"
+#include "ui/BusyControl.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/MessageBox.h"
 
 #include <QDateEdit>
+#include <QDateTime>
+#include <QTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,8 +48,8 @@ QLabel *label(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
-    : QWidget(parent), m_ctx(context), m_edtEmpIDB(new QLineEdit(this)),
+SchoolManagePage::SchoolManagePage(AppContext &context, RemoteClient &remote, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_remote(remote), m_edtEmpIDB(new QLineEdit(this)),
       m_edtEmpNameB(new QLineEdit(this)), m_dtpStartDateB(new QDateEdit(this)),
       m_dtpEndDateB(new QDateEdit(this)), m_btnDeleteGradeB(new QPushButton(this)),
       m_dbgGradeDataB(new QTableWidget(this))
@@ -78,6 +82,7 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     m_dtpEndDateB->setObjectName(QStringLiteral("dtpEndDateB"));
     auto *query = new QPushButton(QStringLiteral("刷 新"), filter);
     query->setObjectName(QStringLiteral("btnQueryGradeB"));
+    m_btnQueryGradeB = query;
     connect(query, &QPushButton::clicked, this, &SchoolManagePage::btnQueryGradeBClick);
     m_btnDeleteGradeB->setObjectName(QStringLiteral("btnDeleteGradeB"));
     m_btnDeleteGradeB->setText(QStringLiteral("删 除"));
@@ -112,6 +117,7 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     connect(m_btnRemoveEmpB, &QPushButton::clicked, this, &SchoolManagePage::btnRemoveEmpBClick);
     auto *logout = new QPushButton(QStringLiteral("退出登陆"), actions);
     logout->setObjectName(QStringLiteral("btnLogoutB"));
+    m_btnLogoutB = logout;
     connect(logout, &QPushButton::clicked, this, &SchoolManagePage::btnLogoutBClick);
     bar->addWidget(m_btnResetKeyB);
     bar->addWidget(m_btnRemoveEmpB);
@@ -144,8 +150,19 @@ SchoolManagePage::SchoolManagePage(AppContext &context, QWidget *parent)
     cdsGradeBAfterScroll();
 }
 
+std::pair<QString, QString> SchoolManagePage::utcBounds(const QDate &first, const QDate &last)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return {QDateTime(first, QTime(0, 0)).toUTC().toString(format),
+            QDateTime(last, QTime(23, 59, 59)).toUTC().toString(format)};
+}
+
 void SchoolManagePage::startPeriod()
 {
+    // A new session starts without the filters of the one before.
+    ++m_epoch;
+    m_edtEmpIDB->clear();
+    m_edtEmpNameB->clear();
     const QDate today = Clock::now().date();
     m_dtpStartDateB->setDate(today.addMonths(-1)); // the month's last day when the day is missing
     m_dtpEndDateB->setDate(today);
@@ -187,9 +204,8 @@ void SchoolManagePage::showRows()
 void SchoolManagePage::cdsGradeBAfterScroll()
 {
     const bool rows = m_cdsGradeB.isOpen() && m_cdsGradeB.recordCount() > 0;
-    m_btnDeleteGradeB->setEnabled(rows);
-    m_btnResetKeyB->setEnabled(rows);
-    m_btnRemoveEmpB->setEnabled(rows);
+    for (QPushButton *b : {m_btnDeleteGradeB, m_btnResetKeyB, m_btnRemoveEmpB})
+        if (!BusyControl::isBusy(b)) b->setEnabled(rows);
 }
 
 bool SchoolManagePage::selected(QString &name, QString &id)
@@ -204,25 +220,44 @@ bool SchoolManagePage::selected(QString &name, QString &id)
     return true;
 }
 
-bool SchoolManagePage::learnerCall(const QString &procedure, const QString &id, bool &ended)
+void SchoolManagePage::send(QPushButton *button, const QString &command, const QString &mode,
+                            std::function<void(const RemoteReply &)> done)
 {
-    TClientDataSet reply;
-    ended = false;
-    if (ExecRemote(reply, CommandText::build(procedure, {id}), QStringLiteral("Execute"), false))
-        return true;
-    ended = sessionEnded(reply);
-    return false;
+    BusyControl::set(button, true);
+    m_remote.call(this, command, mode,
+                  [this, button, done = std::move(done), epoch = m_epoch](const RemoteReply &reply) {
+                      BusyControl::set(button, false);
+                      cdsGradeBAfterScroll();
+                      // An answer for a session that has ended since is not shown.
+                      if (epoch == m_epoch) done(reply);
+                  });
+}
+
+void SchoolManagePage::learnerCall(QPushButton *button, const QString &procedure,
+                                   const QString &id, std::function<void(bool ok)> done)
+{
+    send(button, CommandText::build(procedure, {id}), QStringLiteral("Execute"),
+         [this, done = std::move(done)](const RemoteReply &reply) {
+             if (reply.ok)
+                 done(true);
+             else if (!sessionEnded(reply.data))
+                 done(false);
+         });
 }
 
 void SchoolManagePage::btnLogoutBClick()
 {
-    TClientDataSet reply;
-    ExecRemote(reply, CommandText::build(QStringLiteral("proc_Logout_SchoolUser"), {}),
-               QStringLiteral("Execute"), false);
-    // Signed out here whatever the server said: the session is forgotten.
+    if (BusyControl::isBusy(m_btnLogoutB)) return;
+    // Signed out here whatever the server says: the session is forgotten at once, and the
+    // server is told on the side (its answer changes nothing).
+    m_remote.call(this, CommandText::build(QStringLiteral("proc_Logout_SchoolUser"), {}),
+                  QStringLiteral("Execute"), [](const RemoteReply &) {});
+    ++m_epoch;
     m_ctx.SchoolInfo = {};
     SetSessionToken({});
     m_cdsGradeB.close();
+    m_edtEmpIDB->clear();
+    m_edtEmpNameB->clear();
     showRows();
     Q_EMIT loginWanted();
 }
@@ -235,11 +270,11 @@ void SchoolManagePage::btnResetKeyBClick()
                                   QStringLiteral("\n身份证号：") + id,
                               this))
         return;
-    bool ended = false;
-    if (learnerCall(QStringLiteral("proc_Reset_EmpKey"), id, ended))
-        MessageBox::information(QStringLiteral("学员密钥已重置！"), this);
-    else if (!ended)
-        MessageBox::information(QStringLiteral("学员密钥重置失败！"), this);
+    learnerCall(m_btnResetKeyB, QStringLiteral("proc_Reset_EmpKey"), id, [this](bool ok) {
+        MessageBox::information(ok ? QStringLiteral("学员密钥已重置！")
+                                   : QStringLiteral("学员密钥重置失败！"),
+                                this);
+    });
 }
 
 void SchoolManagePage::btnRemoveEmpBClick()
@@ -250,19 +285,21 @@ void SchoolManagePage::btnRemoveEmpBClick()
                                   name + QStringLiteral("\n身份证号：") + id,
                               this))
         return;
-    bool ended = false;
-    if (learnerCall(QStringLiteral("proc_Delete_SchoolEmp"), id, ended)) {
-        MessageBox::warning(QStringLiteral("学员删除成功！"), this);
-        btnQueryGradeBClick();
-    } else if (!ended) {
-        MessageBox::information(QStringLiteral("学员删除失败！"), this);
-    }
+    learnerCall(m_btnRemoveEmpB, QStringLiteral("proc_Delete_SchoolEmp"), id, [this](bool ok) {
+        if (ok) {
+            MessageBox::warning(QStringLiteral("学员删除成功！"), this);
+            btnQueryGradeBClick();
+        } else {
+            MessageBox::information(QStringLiteral("学员删除失败！"), this);
+        }
+    });
 }
 
 bool SchoolManagePage::sessionEnded(const TClientDataSet &reply)
 {
     const QString why = reply.lastError();
     if (why != u"not signed in" && why != u"school not signed in") return false;
+    ++m_epoch;
     m_ctx.SchoolInfo = {};
     SetSessionToken({});
     m_cdsGradeB.close();
@@ -274,30 +311,37 @@ bool SchoolManagePage::sessionEnded(const TClientDataSet &reply)
 
 void SchoolManagePage::btnQueryGradeBClick()
 {
-    const QString from = m_dtpStartDateB->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                         QStringLiteral(" 00:00:00");
-    const QString to =
-        m_dtpEndDateB->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-    TClientDataSet reply;
+    if (BusyControl::isBusy(m_btnQueryGradeB)) return;
+    const auto bounds = utcBounds(m_dtpStartDateB->date(), m_dtpEndDateB->date());
+    const QString from = bounds.first;
+    const QString to = bounds.second;
     const QString command = CommandText::build(QStringLiteral("proc_Select_SchoolEmpGrade"),
                                                {m_edtEmpIDB->text(), m_edtEmpNameB->text(), from,
                                                 to, qint64(0), m_ctx.SchoolInfo.SchoolName});
-    if (ExecRemote(reply, command, QStringLiteral("open"), false)) {
-        m_cdsGradeB = reply;
-        m_queriedFrom = from;
-        m_queriedTo = to;
-        showRows();
-        return;
-    }
-    if (reply.lastError().isEmpty()) {
-        // The server cannot be reached: the rows on show stay.
-        MessageBox::error(ConnectFailedText, this);
-        return;
-    }
-    if (sessionEnded(reply)) return;
-    MessageBox::error(CommandFailedText, this);
-    m_cdsGradeB.close();
-    showRows();
+    send(m_btnQueryGradeB, command, QStringLiteral("open"),
+         [this, from, to](const RemoteReply &reply) {
+             if (reply.ok) {
+                 m_cdsGradeB = reply.data;
+                 m_queriedFrom = from;
+                 m_queriedTo = to;
+                 showRows();
+                 return;
+             }
+             if (reply.data.lastError().isEmpty() && !reply.data.answered()) {
+                 // The server cannot be reached: the rows on show stay.
+                 MessageBox::error(ConnectFailedText, this);
+                 return;
+             }
+             if (!reply.data.answered()) {
+                 // Reached but silent (wedged or overloaded): the rows on show stay too.
+                 MessageBox::error(NoAnswerText, this);
+                 return;
+             }
+             if (sessionEnded(reply.data)) return;
+             MessageBox::error(CommandFailedText, this);
+             m_cdsGradeB.close();
+             showRows();
+         });
 }
 
 void SchoolManagePage::btnDeleteGradeBClick()
@@ -309,14 +353,15 @@ void SchoolManagePage::btnDeleteGradeBClick()
                               this))
         return;
     // The period of the rows on show, not what the pickers say now.
-    TClientDataSet reply;
     const QString command = CommandText::build(QStringLiteral("proc_Delete_SchoolEmpGrade"),
                                                {id, name, m_queriedFrom, m_queriedTo});
-    if (ExecRemote(reply, command, QStringLiteral("Execute"), false)) {
-        MessageBox::warning(QStringLiteral("成绩删除成功！"), this);
-        btnQueryGradeBClick();
-        return;
-    }
-    if (sessionEnded(reply)) return;
-    MessageBox::information(QStringLiteral("成绩删除失败！"), this);
+    send(m_btnDeleteGradeB, command, QStringLiteral("Execute"), [this](const RemoteReply &reply) {
+        if (reply.ok) {
+            MessageBox::warning(QStringLiteral("成绩删除成功！"), this);
+            btnQueryGradeBClick();
+            return;
+        }
+        if (sessionEnded(reply.data)) return;
+        MessageBox::information(QStringLiteral("成绩删除失败！"), this);
+    });
 }

@@ -16,14 +16,15 @@ TConnectURLThread::TConnectURLThread(TURLInfo &cache, const QString &urlName, QO
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
-QString TConnectURLThread::lookUp(TURLInfo &cache, const QString &urlName)
+QString TConnectURLThread::lookUp(TURLInfo &cache, const QString &urlName,
+                                  const std::atomic<bool> *abort)
 {
     if (!isLookupName(urlName)) return {};
     QString address = cache.get(urlName);
     if (!address.isEmpty()) return address;
     TClientDataSet cds;
     if (ExecRemote(cds, CommandText::build(QStringLiteral("proc_Select_DBInfo"), {urlName}),
-                   QStringLiteral("Active"), false) &&
+                   QStringLiteral("Active"), false, abort) &&
         cds.recordCount() > 0)
         address = cds.asText(QStringLiteral("InfoContent"));
     if (!address.isEmpty()) cache.set(urlName, address);
@@ -32,5 +33,6 @@ QString TConnectURLThread::lookUp(TURLInfo &cache, const QString &urlName)
 
 void TConnectURLThread::run()
 {
-    Q_EMIT addressFound(URLName, lookUp(m_cache, URLName));
+    const QString address = lookUp(m_cache, URLName, &m_abort);
+    if (!m_abort) Q_EMIT addressFound(URLName, address);
 }

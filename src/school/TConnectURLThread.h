@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 class TURLInfo;
 
 // Looks a named web address up: the cached entry when there is one, else the server
@@ -21,7 +23,10 @@ public:
     QString URLName;
 
     // The same lookup, on the calling thread: the address, or empty when there is none.
-    static QString lookUp(TURLInfo &cache, const QString &urlName);
+    static QString lookUp(TURLInfo &cache, const QString &urlName,
+                          const std::atomic<bool> *abort = nullptr);
+    // The window is closing: a call under way gives up at once (its answer is not used).
+    void abandon() { m_abort = true; }
 
 Q_SIGNALS:
     // The address, or empty: no network, no row, an empty text or a name outside the list.
@@ -32,4 +37,5 @@ protected:
 
 private:
     TURLInfo &m_cache;
+    std::atomic<bool> m_abort{false};
 };

@@ -18,12 +18,13 @@ TGetExeVersionThread::Outcome TGetExeVersionThread::judge(int mode, bool called,
     return mode == 2 ? Outcome::UpToDate : Outcome::Nothing;
 }
 
-TGetExeVersionThread::Outcome TGetExeVersionThread::check(int mode)
+TGetExeVersionThread::Outcome TGetExeVersionThread::check(int mode,
+                                                          const std::atomic<bool> *abort)
 {
     TClientDataSet cds;
     const bool called =
         ExecRemote(cds, CommandText::build(QStringLiteral("proc_Select_ExeVersion"), {}),
-                   QStringLiteral("Active"), false);
+                   QStringLiteral("Active"), false, abort);
     const QString version =
         called && cds.recordCount() > 0 ? cds.asText(QStringLiteral("InfoContent")) : QString();
     return judge(mode, called, version);
@@ -31,5 +32,6 @@ TGetExeVersionThread::Outcome TGetExeVersionThread::check(int mode)
 
 void TGetExeVersionThread::run()
 {
-    Q_EMIT checked(check(Mode), Mode);
+    const Outcome outcome = check(Mode, &m_abort);
+    if (!m_abort) Q_EMIT checked(outcome, Mode);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+
 // Asks the server for the newest version (proc_Select_ExeVersion) and judges it against this
 // program's. Mode 1 is the silent check at start, mode 2 the check the user asked for. The
 // worker only calls and compares; what is shown is the GUI's (checked). Frees itself when
@@ -28,11 +30,16 @@ public:
     // first row (empty when there was none).
     static Outcome judge(int mode, bool called, const QString &serverVersion);
     // The whole check on the calling thread.
-    static Outcome check(int mode);
+    static Outcome check(int mode, const std::atomic<bool> *abort = nullptr);
+    // The window is closing: a call under way gives up at once (its answer is not used).
+    void abandon() { m_abort = true; }
 
 Q_SIGNALS:
     void checked(TGetExeVersionThread::Outcome outcome, int mode);
 
 protected:
     void run() override;
+
+private:
+    std::atomic<bool> m_abort{false};
 };

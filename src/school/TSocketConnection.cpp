@@ -62,6 +62,17 @@ void TSocketConnection::copySettingsFrom(const TSocketConnection &other)
     ReplyTimeout = other.ReplyTimeout;
 }
 
+template <class Wait> bool TSocketConnection::waitSliced(const QDeadlineTimer &deadline, Wait wait)
+{
+    for (;;) {
+        if (aborted()) return false;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) return false;
+        if (wait(int(left < 0 || left > AbortSliceMs ? AbortSliceMs : left))) return true;
+        if (m_socket->state() == QAbstractSocket::UnconnectedState) return false; // failed
+    }
+}
+
 bool TSocketConnection::setConnected(bool connected)
 {
     if (!connected) {
@@ -83,7 +94,9 @@ bool TSocketConnection::setConnected(bool connected)
             return false;
         }
         m_socket->connectToHost(Address, static_cast<quint16>(Port));
-        if (!m_socket->waitForConnected(ConnectTimeout)) {
+        if (!waitSliced(QDeadlineTimer(ConnectTimeout),
+                        [this](int ms) { return m_socket->waitForConnected(ms); })) {
+            m_socket->abort();
             m_socket.reset();
             return false;
         }
@@ -117,13 +130,14 @@ bool TSocketConnection::setConnected(bool connected)
     // Without Nagle's delay: the handshake's small writes must not wait for delayed ACKs.
     QDeadlineTimer deadline(ConnectTimeout);
     m_socket->connectToHost(Address, static_cast<quint16>(Port));
-    if (!m_socket->waitForConnected(int(deadline.remainingTime()))) {
+    if (!waitSliced(deadline, [this](int ms) { return m_socket->waitForConnected(ms); })) {
+        m_socket->abort();
         m_socket.reset();
         return false;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->startClientEncryption();
-    if (!m_socket->waitForEncrypted(int(deadline.remainingTime())) ||
+    if (!waitSliced(deadline, [this](int ms) { return m_socket->waitForEncrypted(ms); }) ||
         m_socket->peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
         sessionTickets().set(m_endpoint, {});
         m_socket->abort();
@@ -160,8 +174,11 @@ std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, cons
     QDeadlineTimer deadline(ReplyTimeout);
     m_socket->write(frame);
     while (m_socket->bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !m_socket->waitForBytesWritten(int(deadline.remainingTime())))
-            return fail(QStringLiteral("sending failed: ") + m_socket->errorString());
+        if (!waitSliced(deadline, [this](int ms) {
+                return m_socket->waitForBytesWritten(ms) || m_socket->bytesToWrite() == 0;
+            }))
+            return fail(aborted() ? QStringLiteral("abandoned")
+                                  : QStringLiteral("sending failed: ") + m_socket->errorString());
     }
 
     Wire::FrameReader reader;
@@ -171,10 +188,13 @@ std::optional<Wire::Reply> TSocketConnection::call(const QString &provider, cons
             continue;
         }
         if (deadline.hasExpired()) return fail(QStringLiteral("no reply in time"));
-        if (!m_socket->waitForReadyRead(int(deadline.remainingTime())) &&
+        if (!waitSliced(deadline, [this](int ms) {
+                return m_socket->waitForReadyRead(ms) || m_socket->bytesAvailable() > 0;
+            }) &&
             m_socket->bytesAvailable() == 0)
-            return fail(deadline.hasExpired() ? QStringLiteral("no reply in time")
-                                              : QStringLiteral("connection closed"));
+            return fail(aborted()               ? QStringLiteral("abandoned")
+                        : deadline.hasExpired() ? QStringLiteral("no reply in time")
+                                                : QStringLiteral("connection closed"));
     }
     if (reader.failed()) return fail(QStringLiteral("malformed reply frame"));
     // With TLS 1.3 the ticket for the next call arrives after the handshake, by now.

@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
+class QDeadlineTimer;
 class QSslSocket;
 
 // A connection to the application server: where it is, which remote module it addresses,
@@ -32,6 +34,10 @@ public:
     bool Plain = false;        // plain TCP (loopback only) instead of TLS
     int ConnectTimeout = 3000; // ms
     int ReplyTimeout = 5000;   // ms
+    // When set and true, a wait under way gives up within about AbortSliceMs (the caller is
+    // leaving and will not use the answer).
+    const std::atomic<bool> *Abort = nullptr;
+    static constexpr int AbortSliceMs = 25;
 
     void copySettingsFrom(const TSocketConnection &other);
 
@@ -47,6 +53,11 @@ public:
                                     const QString &commandText, QString *error);
 
 private:
+    // Runs wait(ms) in short slices until it succeeds, the deadline passes, the socket fails
+    // or Abort is set.
+    template <class Wait> bool waitSliced(const QDeadlineTimer &deadline, Wait wait);
+    bool aborted() const { return Abort && Abort->load(); }
+
     std::unique_ptr<QSslSocket> m_socket;
     QString m_endpoint; // address, port and pin: whose session ticket to use
 };

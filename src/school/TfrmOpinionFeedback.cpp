@@ -2,6 +2,8 @@
 
 #include "wire/CommandText.h"
 #include "Remote.h"
+#include "RemoteClient.h"
+#include "ui/BusyControl.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "ui/UiFonts.h"
@@ -11,11 +13,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 
-TfrmOpinionFeedback::TfrmOpinionFeedback(AppContext &context, QWidget *owner)
+TfrmOpinionFeedback::TfrmOpinionFeedback(AppContext &context, RemoteClient &remote,
+                                         QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      m_ctx(context), m_edtTitle(new QLineEdit(this)), m_memContent(new QPlainTextEdit(this))
+      m_ctx(context), m_remote(remote), m_edtTitle(new QLineEdit(this)), m_memContent(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("frmOpinionFeedback"));
     setWindowTitle(QStringLiteral("意见反馈"));
@@ -42,6 +47,13 @@ TfrmOpinionFeedback::TfrmOpinionFeedback(AppContext &context, QWidget *owner)
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setAutoDefault(false);
     connect(btnSave, &QPushButton::clicked, this, &TfrmOpinionFeedback::btnSaveClick);
+    m_btnSave = btnSave;
+
+    m_lblCount = new QLabel(this);
+    m_lblCount->setObjectName(QStringLiteral("lblCount"));
+    m_lblCount->setStyleSheet(QStringLiteral("color: #5a6b80;"));
+    connect(m_memContent, &QPlainTextEdit::textChanged, this, &TfrmOpinionFeedback::contentChanged);
+    contentChanged();
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 12);
@@ -50,8 +62,23 @@ TfrmOpinionFeedback::TfrmOpinionFeedback(AppContext &context, QWidget *owner)
     grid->addWidget(m_edtTitle, 0, 1);
     grid->addWidget(lblContent, 1, 0, Qt::AlignTop);
     grid->addWidget(m_memContent, 1, 1);
+    grid->addWidget(m_lblCount, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(btnSave, 2, 1, Qt::AlignRight);
     grid->setRowStretch(1, 1);
+}
+
+void TfrmOpinionFeedback::contentChanged()
+{
+    QString text = m_memContent->toPlainText();
+    if (text.size() > ContentLimit) {
+        // What was typed or pasted past the limit is dropped; the cursor stays at the end.
+        text.truncate(ContentLimit);
+        if (text.back().isHighSurrogate()) text.chop(1);
+        const QSignalBlocker quiet(m_memContent);
+        m_memContent->setPlainText(text);
+        m_memContent->moveCursor(QTextCursor::End);
+    }
+    m_lblCount->setText(QStringLiteral("%1/%2字").arg(text.size()).arg(ContentLimit));
 }
 
 void TfrmOpinionFeedback::btnSaveClick()
@@ -62,9 +89,15 @@ void TfrmOpinionFeedback::btnSaveClick()
         MessageBox::warning(QStringLiteral("标题和内容不能为空，请重新输入！"), this);
         return;
     }
-    TClientDataSet cds;
+    if (BusyControl::isBusy(m_btnSave)) return;
     const QString command = CommandText::build(QStringLiteral("proc_Insert_Feedback"),
                                                {QString(), m_ctx.DriverInfo.Name, title, content});
-    if (ExecRemote(cds, command, QStringLiteral("Execute"), true))
-        MessageBox::information(QStringLiteral("提交成功！"), this);
+    BusyControl::set(m_btnSave, true);
+    m_remote.call(this, command, QStringLiteral("Execute"), [this](const RemoteReply &reply) {
+        BusyControl::set(m_btnSave, false);
+        if (reply.ok)
+            MessageBox::information(QStringLiteral("提交成功！"), this);
+        else
+            MessageBox::error(RemoteClient::failureText(reply));
+    });
 }

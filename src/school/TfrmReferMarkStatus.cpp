@@ -29,6 +29,7 @@ TfrmReferMarkStatus::TfrmReferMarkStatus(AppContext &context, QWidget *parent)
     m_pbStatus = new QProgressBar(this);
     m_pbStatus->setObjectName(QStringLiteral("pbStatus"));
     m_pbStatus->setFixedWidth(450);
+    m_pbStatus->setAlignment(Qt::AlignCenter); // the percentage inside the bar, not on its edge
     m_pbStatus->setRange(0, 1);
     m_pbStatus->setValue(0);
     v->addWidget(m_pbStatus);
@@ -55,7 +56,14 @@ TfrmReferMarkStatus::~TfrmReferMarkStatus()
 void TfrmReferMarkStatus::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_upload) m_tmrRefer->start();
+    if (m_upload) return;
+    // The upload has begun for the learner from the moment its window is up: a quit asked
+    // for from here on waits for it.
+    if (!m_busy) {
+        m_busy = true;
+        m_ctx.beginBusy();
+    }
+    m_tmrRefer->start();
 }
 
 void TfrmReferMarkStatus::tmrReferTimer()
@@ -71,8 +79,6 @@ void TfrmReferMarkStatus::tmrReferTimer()
     m_pbStatus->setValue(0);
     connect(m_upload, &GradeUpload::progressed, m_pbStatus, &QProgressBar::setValue);
     connect(m_upload, &GradeUpload::finished, this, &TfrmReferMarkStatus::finish);
-    m_busy = true;
-    m_ctx.beginBusy();
     m_upload->start();
 }
 

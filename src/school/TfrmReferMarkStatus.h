@@ -24,6 +24,11 @@ public:
     // How the upload ended (LocalFailure until it has).
     GradeUpload::Outcome outcome() const { return m_outcome; }
     bool uploading() const { return m_upload && m_upload->isRunning(); }
+    // After the upload: how many grades it read, how many the server refused and whether
+    // because it does not know the learner's school.
+    int gradeCount() const { return m_upload ? m_upload->count() : 0; }
+    int refusedCount() const { return m_upload ? m_upload->refusedCount() : 0; }
+    bool schoolUnknown() const { return m_upload && m_upload->schoolUnknown(); }
 
 public Q_SLOTS:
     // The start timer's tick: reads the grades and starts sending.

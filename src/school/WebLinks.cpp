@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 
+#include <QLabel>
 #include <QTimer>
 
 WebLinks::WebLinks(AppContext &context, WebPane *wbMainPage, QWidget *imgMainPage, QWidget *owner)
@@ -15,10 +16,45 @@ WebLinks::WebLinks(AppContext &context, WebPane *wbMainPage, QWidget *imgMainPag
     m_questionTimer->setObjectName(QStringLiteral("tmVersionQuestion"));
     m_questionTimer->setSingleShot(true);
     connect(m_questionTimer, &QTimer::timeout, this, &WebLinks::questionTimerTimeout);
+    if (m_wbMainPage) connect(m_wbMainPage, &WebPane::loadFinished, this, &WebLinks::pageLoaded);
+}
+
+void WebLinks::setNote(QLabel *note)
+{
+    m_note = note;
+    if (!note) return;
+    note->hide();
+    note->setTextFormat(Qt::RichText);
+    note->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    note->setText(PageFailedText + QStringLiteral(" <a href=\"retry\">重试</a>"));
+    connect(note, &QLabel::linkActivated, this, [this] {
+        if (!m_shownAddress.isEmpty()) ShowWebPage(true, m_shownAddress);
+    });
+}
+
+void WebLinks::pageLoaded(bool ok)
+{
+    if (!m_wbMainPage || !m_imgMainPage || m_shownAddress.isEmpty()) return;
+    if (ok) {
+        m_wbMainPage->show();
+        m_imgMainPage->hide();
+        if (m_note) m_note->hide();
+        return;
+    }
+    // The browser's own error page is never shown: the picture stays, with the note.
+    m_wbMainPage->hide();
+    m_imgMainPage->show();
+    if (m_note) m_note->show();
 }
 
 WebLinks::~WebLinks()
 {
+    // The window is closing: calls under way give up within a few dozen ms, not at their
+    // time-out, and their answers are dropped.
+    for (const auto &t : std::as_const(m_workers)) {
+        if (auto *lookup = qobject_cast<TConnectURLThread *>(t.data())) lookup->abandon();
+        if (auto *check = qobject_cast<TGetExeVersionThread *>(t.data())) check->abandon();
+    }
     for (const auto &t : std::as_const(m_workers))
         if (t) t->wait();
 }
@@ -104,27 +140,32 @@ void WebLinks::addressFound(const QString &name, const QString &address, quint64
     ShowWebPage(true, address);
 }
 
-void WebLinks::ShowWebPage(bool display, const QString &address)
+void WebLinks::ShowWebPage(bool display, const QString &address, bool quiet)
 {
     if (!m_wbMainPage || !m_imgMainPage) return; // the home page was replaced
+    if (m_note) m_note->hide();
     if (!display) {
+        m_shownAddress.clear();
         m_wbMainPage->hide();
         m_imgMainPage->show();
         return;
     }
     const auto url = WebAddress::webUrl(address);
     if (!url) {
-        MessageBox::warning(BadAddressText, m_owner);
+        if (!quiet) MessageBox::warning(BadAddressText, m_owner);
         return;
     }
     Q_EMIT homePageWanted();
     // Without the web view library the home picture stays and the browser shows the page.
+    m_shownAddress = address;
     if (!m_wbMainPage->navigate(*url)) {
+        m_shownAddress.clear();
         WebAddress::openInBrowser(address);
         return;
     }
-    m_wbMainPage->show();
-    m_imgMainPage->hide();
+    // The picture stays until the page has loaded (pageLoaded).
+    m_wbMainPage->hide();
+    m_imgMainPage->show();
 }
 
 void WebLinks::checkVersion(int mode)
@@ -173,5 +214,13 @@ void WebLinks::askForDownload()
 
 bool WebLinks::openProductSite()
 {
-    return WebAddress::openInBrowser(m_context.URLInfo.mainURL());
+    // An installation without the product's address has nothing to open: said, not silent.
+    const QString address = m_context.URLInfo.mainURL().trimmed();
+    if (address.isEmpty()) {
+        MessageBox::information(NoNetworkText, m_owner);
+        return false;
+    }
+    if (WebAddress::openInBrowser(address)) return true;
+    MessageBox::warning(BadAddressText, m_owner);
+    return false;
 }

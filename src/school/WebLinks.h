@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppContext;
+class QLabel;
 class QTimer;
 class WebPane;
 
@@ -40,7 +41,15 @@ public:
     void setBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
 
     void OpenNamedURL(const QString &name);
-    void ShowWebPage(bool display, const QString &address);
+    // With display on, the address in the web view; off, the home picture. The picture stays
+    // until the page has loaded; a page that fails to load (name not found, refused, TLS,
+    // time-out) never shows: the picture stays with the note's line and its "重试" link. An
+    // address that is not http(s) is refused with a box, or, quiet (the start), silently.
+    void ShowWebPage(bool display, const QString &address, bool quiet = false);
+    // The home page's one-line note under the picture (hidden until a page fails).
+    void setNote(QLabel *note);
+    static inline const QString PageFailedText =
+        QStringLiteral("网页暂时无法打开，请检查网络。");
     // Starts a version check: mode 1 silent at start, mode 2 asked for.
     void checkVersion(int mode);
     // Opens the product site in the user's browser.
@@ -68,6 +77,7 @@ private:
     void addressFound(const QString &name, const QString &address, quint64 request);
     void versionChecked(TGetExeVersionThread::Outcome outcome, int mode);
     void askForDownload();
+    void pageLoaded(bool ok);
     void track(QThread *thread);
     void later(std::function<void()> call);
     void runWaiting();
@@ -75,6 +85,8 @@ private:
     AppContext &m_context;
     QPointer<WebPane> m_wbMainPage;
     QPointer<QWidget> m_imgMainPage;
+    QPointer<QLabel> m_note;
+    QString m_shownAddress; // the address the web view was last asked for
     QWidget *m_owner;
     bool m_started = false;
     QList<std::function<void()>> m_waiting;

@@ -79,10 +79,12 @@ void HeaderPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_imgHead->setGeometry(rect());
-    m_imgSchoolLogo->setGeometry(width() - 276, 10, 260, 80);
-    // The tray menu's button, where the desktop has no tray.
-    if (auto *menu =
-            findChild<QWidget *>(QStringLiteral("btnTrayMenu"), Qt::FindDirectChildrenOnly)) {
+    // The tray menu's button, where the desktop has no tray, has the corner; the school's
+    // logo stays left of it.
+    auto *menu = findChild<QWidget *>(QStringLiteral("btnTrayMenu"), Qt::FindDirectChildrenOnly);
+    const int logoRight = menu ? width() - 34 : width() - 16;
+    m_imgSchoolLogo->setGeometry(logoRight - 260, 10, 260, 80);
+    if (menu) {
         menu->setGeometry(width() - 30, 3, 26, 26);
         menu->raise();
     }

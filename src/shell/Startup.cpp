@@ -31,6 +31,12 @@ void configureApplication(QApplication &app)
     GuiMessageBox::install();
 }
 
+void listen(SingleInstance &guard, TfrmMain &window)
+{
+    QObject::connect(&guard, &SingleInstance::quitRequested, &window, &TfrmMain::quitProgram);
+    QObject::connect(&guard, &SingleInstance::showRequested, &window, &TfrmMain::bringToFront);
+}
+
 int run(QApplication &app, const QString &folder)
 {
     configureApplication(app);
@@ -52,8 +58,7 @@ int run(QApplication &app, const QString &folder)
     }
 
     TfrmMain frmMain(context);
-    QObject::connect(&guard, &SingleInstance::quitRequested, &frmMain, &TfrmMain::quitProgram);
-    QObject::connect(&guard, &SingleInstance::showRequested, &frmMain, &TfrmMain::bringToFront);
+    listen(guard, frmMain);
     frmMain.showMaximized();
     const int code = app.exec();
     context.dmMain.DataModuleDestroy();

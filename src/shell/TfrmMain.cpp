@@ -27,6 +27,7 @@
 #include "practice/TheoryMenu.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
+#include "school/RemoteClient.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"
 #include "school/TfrmOpinionFeedback.h"
@@ -39,6 +40,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -58,8 +60,10 @@ QWidget *emptyPage(const QString &name, const QString &caption)
 
 } // namespace
 
-TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+TfrmMain::TfrmMain(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_remote(new RemoteClient(this))
 {
+    m_remote->hold(); // until the first paint
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane助手"));
     setMinimumSize(1020, 760);
@@ -109,7 +113,12 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     auto *imgMainPage = new ScaledPicture(mainPage);
     imgMainPage->setObjectName(QStringLiteral("imgMainPage"));
     imgMainPage->setPixmap(Media::SkinPicture(QStringLiteral("MainPage")));
-    mainPageLayout->addWidget(imgMainPage);
+    mainPageLayout->addWidget(imgMainPage, 1);
+    auto *webNote = new QLabel(mainPage); // a page that failed: one line under the picture
+    webNote->setObjectName(QStringLiteral("lblWebNote"));
+    webNote->setAlignment(Qt::AlignCenter);
+    webNote->setContentsMargins(0, 4, 0, 6);
+    mainPageLayout->addWidget(webNote);
     m_wbMainPage = new WebPane(mainPage); // empty until the first address is shown
     m_wbMainPage->hide();
     mainPageLayout->addWidget(m_wbMainPage);
@@ -120,7 +129,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
     m_pcMain->addWidget(m_practicePage);
     m_keyboardSetPage = new KeyboardSetPage(m_context, m_keys, m_pcMain);
     m_pcMain->addWidget(m_keyboardSetPage);
-    m_empInfoPage = new EmpInfoPage(m_context, m_pcMain);
+    m_empInfoPage = new EmpInfoPage(m_context, *m_remote, m_pcMain);
     m_pcMain->addWidget(m_empInfoPage);
     m_gradeQueryPage = new GradeQueryPage(m_context, m_pcMain);
     m_pcMain->addWidget(m_gradeQueryPage);
@@ -191,6 +200,7 @@ TfrmMain::TfrmMain(AppContext &context, QWidget *parent) : QWidget(parent), m_co
 
     // Web addresses, the version check, the tray.
     m_webLinks = new WebLinks(m_context, m_wbMainPage, imgMainPage, this);
+    m_webLinks->setNote(webNote);
     m_webLinks->setBusy([this] {
         return QApplication::activeModalWidget() || m_examRun->isRunning() || examWindow();
     });
@@ -241,12 +251,14 @@ void TfrmMain::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     if (m_painted) return;
     m_painted = true;
-    // The tray and the server wait until the window is on screen.
+    // The tray, the server and the web view wait until the window is on screen.
     QTimer::singleShot(0, this, [this] {
         m_tray = new TrayMenu(m_pnlHead, this);
         connect(m_tray, &TrayMenu::itemClicked, this, &TfrmMain::miShowMainFormClick);
         connect(m_tray, &TrayMenu::restoreWanted, this, &TfrmMain::bringToFront);
         m_webLinks->start();
+        m_remote->release();
+        if (m_openSchoolHome) openSchoolHomeAtStart();
     });
 }
 
@@ -270,14 +282,31 @@ void TfrmMain::FormShow()
         if (m_context.DriverInfo.SchoolName.isEmpty()) {
             ShowSection(QStringLiteral("首页"));
         } else {
+            // The school's home page follows the first paint (the web view is slow to make).
             ShowSection(QStringLiteral("学员信息"));
-            if (QToolButton *home = m_menus[2]->entry(QStringLiteral("驾校首页"))) home->click();
+            m_openSchoolHome = true;
         }
         m_firstShow = false;
     }
     // A missing or unreadable logo leaves the picture empty.
     m_pnlHead->setSchoolLogo(m_context.DriverInfo.SchoolLogoPath);
     Media::RestoreTaskbar();
+}
+
+void TfrmMain::openSchoolHomeAtStart()
+{
+    m_openSchoolHome = false;
+    // Only when the learner has not gone elsewhere meanwhile.
+    if (m_pcMenu->currentWidget() != m_menus[2] || m_pcMain->currentWidget() != m_empInfoPage ||
+        m_examRun->isRunning() || examWindow())
+        return;
+    QToolButton *home = m_menus[2]->entry(QStringLiteral("驾校首页"));
+    if (!home) return;
+    // As a click on the entry, but an address that is no web address keeps the picture
+    // without a box: the box comes when the learner clicks the entry.
+    m_quietWebAddress = true;
+    home->click();
+    m_quietWebAddress = false;
 }
 
 void TfrmMain::OpenNamedURL(const QString &name)
@@ -329,7 +358,7 @@ void TfrmMain::miShowMainFormClick(const QString &caption)
         }
         QDialog *d = caption == u"键盘设置(&K)"
                          ? static_cast<QDialog *>(new TfrmKeyboardSet(m_context, m_keys, frontWindow()))
-                         : new TfrmOpinionFeedback(m_context, frontWindow());
+                         : new TfrmOpinionFeedback(m_context, *m_remote, frontWindow());
         d->setAttribute(Qt::WA_DeleteOnClose);
         d->setWindowModality(Qt::ApplicationModal);
         m_trayDialog = d;
@@ -352,9 +381,9 @@ void TfrmMain::miShowMainFormClick(const QString &caption)
 void TfrmMain::drvSchoolBackend()
 {
     if (!m_schoolLogin) {
-        m_schoolLogin = new SchoolLoginPage(m_context, m_pcMain);
+        m_schoolLogin = new SchoolLoginPage(m_context, *m_remote, m_pcMain);
         setPage(QStringLiteral("tsSchoolLogin"), m_schoolLogin);
-        m_schoolManage = new SchoolManagePage(m_context, m_pcMain);
+        m_schoolManage = new SchoolManagePage(m_context, *m_remote, m_pcMain);
         setPage(QStringLiteral("tsSchoolManage"), m_schoolManage);
         connect(m_schoolLogin, &SchoolLoginPage::loggedIn, this, [this] {
             m_schoolManage->startPeriod();
@@ -395,6 +424,7 @@ bool TfrmMain::FormCloseQuery()
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (m_context.isBusy()) { // a quit asked for meanwhile follows when the work ends
+        if (!m_quitConfirmed) MessageBox::information(UploadRunningText, frontWindow());
         event->ignore();
         return;
     }
@@ -421,7 +451,11 @@ void TfrmMain::quitProgram()
     // Under an exam or an upload the window comes forward and asks; an upload then ends first.
     if (m_examRun->isRunning() || examWindow() || m_context.isBusy()) {
         bringToFront();
-        if (!MessageBox::question(QStringLiteral("是否要退出系统！"), frontWindow())) return;
+        if (m_askingQuit) return; // the question is already on screen
+        m_askingQuit = true;
+        const bool yes = MessageBox::question(QStringLiteral("是否要退出系统！"), frontWindow());
+        m_askingQuit = false;
+        if (!yes) return;
     }
     const bool examOpen = examWindow() != nullptr;
     m_quitConfirmed = true;

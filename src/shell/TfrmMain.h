@@ -24,6 +24,7 @@ class PracticePage;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+class RemoteClient;
 class SchoolLoginPage;
 class SchoolManagePage;
 class TheoryMenu;
@@ -39,6 +40,10 @@ class TfrmMain : public QWidget
 {
     Q_OBJECT
 public:
+    // Closing (the frame's button, the tray's quit) while grades are being uploaded.
+    static inline const QString UploadRunningText =
+        QStringLiteral("正在上传成绩，请等上传结束后再退出系统！");
+
     explicit TfrmMain(AppContext &context, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
@@ -85,6 +90,8 @@ public:
     // With display on, the address in the home page's web view; off, the home picture.
     void ShowWebPage(bool display, const QString &address);
     WebLinks *webLinks() const { return m_webLinks; }
+    // The one way of the window's pages and dialogs to the server (off this thread).
+    RemoteClient *remote() const { return m_remote; }
     TrayMenu *trayMenu() const { return m_tray; }
 
     // A window that stands in for this one while it is open (the simulation exam): a second
@@ -133,10 +140,12 @@ private:
     bool leaveExamAsked();
 
     AppContext &m_context;
+    RemoteClient *m_remote;
     PracticeSession m_practice{m_context};
     TKeyboardInfo m_keys;
     bool m_firstShow = true;
     bool m_quitConfirmed = false;
+    bool m_askingQuit = false; // the quit question of quitProgram is open
     HeaderPanel *m_pnlHead = nullptr;
     QWidget *m_pnlLeft = nullptr;
     QWidget *m_pnlMain = nullptr;
@@ -160,6 +169,9 @@ private:
     QPointer<QWidget> m_examWindow;
     QPointer<QWidget> m_trayDialog;
     bool m_painted = false;
+    bool m_openSchoolHome = false; // the school's home page is opened after the first paint
+    bool m_quietWebAddress = false; // that opening refuses a bad address without a box
+    void openSchoolHomeAtStart();
     QPointer<QWidget> m_simulation; // the simulation exam window while it is open
     EmpInfoPage *m_empInfoPage = nullptr;
     GradeQueryPage *m_gradeQueryPage = nullptr;

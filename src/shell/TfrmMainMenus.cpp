@@ -13,6 +13,7 @@
 #include "practice/TheoryMenu.h"
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
+#include "school/WebLinks.h"
 
 #include <QStackedWidget>
 #include <QToolButton>
@@ -222,6 +223,6 @@ void TfrmMain::installMenuActions()
         showPage(page(QStringLiteral("tsMainPage")));
         // A school without a home page of its own keeps the home picture.
         const QString &address = m_context.DriverInfo.SchoolURL;
-        ShowWebPage(!address.trimmed().isEmpty(), address);
+        m_webLinks->ShowWebPage(!address.trimmed().isEmpty(), address, m_quietWebAddress);
     });
 }

@@ -4,6 +4,8 @@
 #include "ui/UiFonts.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QToolButton>
@@ -53,9 +55,9 @@ TrayMenu::TrayMenu(QWidget *header, QObject *parent) : QObject(parent), m_menu(n
     m_button->setPopupMode(QToolButton::InstantPopup);
     m_button->setMenu(m_menu);
     m_button->show();
-    if (auto *header = m_button->parentWidget()) { // placed by the header
-        m_button->setGeometry(header->width() - 30, 3, 26, 26);
-        m_button->raise();
+    if (auto *header = m_button->parentWidget()) { // placed by the header, logo beside it
+        QResizeEvent placed(header->size(), header->size());
+        QCoreApplication::sendEvent(header, &placed);
     }
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 3px; }"
                                            "QToolButton:hover { background: rgba(255,255,255,60); }"

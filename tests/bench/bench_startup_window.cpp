@@ -1,7 +1,10 @@
 // The measured side of bench_startup: one start of the main window as the program makes it,
 // in a process that links what the program links (the benchmark's server tools stay out).
-//   bench_startup_window FOLDER plain|web
-// prints "ms peak-KiB" at the first show and, with web, again once the web view has loaded.
+//   bench_startup_window FOLDER plain|web|paint [x11]
+// prints "ms peak-KiB" at the first show and, with web, again once the web view has loaded;
+// with paint, once at the main window's first paint (the window on screen). Offscreen unless
+// x11 is given (then on the display of $DISPLAY, e.g. Xvfb).
+#include "ProcessClock.h"
 #include "core/AppContext.h"
 #include "core/MessageBox.h"
 #include "school/WebPane.h"
@@ -12,40 +15,31 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
-// Milliseconds since this process was started by the kernel.
-double sinceProcessStart()
+// Prints "ms peak-KiB" at the first paint of what it watches, then ends the run.
+struct FirstPaint : QObject
 {
-    QFile stat(u"/proc/self/stat"_qs);
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray s = stat.readAll();
-    const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double startTicks = f.value(19).toDouble(); // field 22: starttime
-    timespec boot{};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
-    return nowMs - startTicks * 1000.0 / sysconf(_SC_CLK_TCK);
-}
-
-long peakKiB()
-{
-    struct rusage ru
+    bool eventFilter(QObject *, QEvent *e) override
     {
-    };
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
+        if (e->type() == QEvent::Paint && !done) {
+            done = true;
+            std::printf("%.1f %ld\n", sinceProcessStart(), peakKiB());
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+    bool done = false;
+};
 
 // Prints "shown-ms peak-KiB" at the first show and, with web, "web-ms peak-KiB" once the
-// web view has loaded its page.
-int child(int argc, char *argv[], const QString &folder, bool web)
+// web view has loaded its page; with paint, only at the first paint.
+int child(int argc, char *argv[], const QString &folder, const QByteArray &mode, bool x11)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!x11) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool web = mode == "web";
     QApplication app(argc, argv);
     MessageBox::setRecording(true);
     AppContext ctx(folder);
@@ -56,6 +50,13 @@ int child(int argc, char *argv[], const QString &folder, bool web)
         std::printf("%.1f %ld\n", sinceProcessStart(), peakKiB());
         app.quit();
     });
+    FirstPaint paint;
+    if (mode == "paint") {
+        w.installEventFilter(&paint);
+        w.showMaximized();
+        QTimer::singleShot(60000, &app, [&] { app.exit(1); });
+        return app.exec();
+    }
     w.showMaximized();
     QTimer::singleShot(0, &app, [&] {
         std::printf("%.1f %ld\n", sinceProcessStart(), peakKiB());
@@ -71,5 +72,6 @@ int child(int argc, char *argv[], const QString &folder, bool web)
 int main(int argc, char *argv[])
 {
     if (argc < 3) return 2;
-    return child(argc, argv, QString::fromLocal8Bit(argv[1]), qstrcmp(argv[2], "web") == 0);
+    return child(argc, argv, QString::fromLocal8Bit(argv[1]), QByteArray(argv[2]),
+                 argc > 3 && qstrcmp(argv[3], "x11") == 0);
 }

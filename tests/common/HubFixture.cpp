@@ -116,7 +116,7 @@ bool HubFixture::start(const QStringList &options)
     m_process.start(program(),
                     QStringList{u"--store"_qs, storePath(), u"--ports"_qs, u"0,0,0"_qs,
                                 u"--ready-file"_qs, ready, u"--certificate"_qs, certificatePath(),
-                                u"--key"_qs, m_dir.filePath(u"hub-key.pem"_qs)} +
+                                u"--key"_qs, keyPath()} +
                         options);
     if (!m_process.waitForStarted(10000)) return false;
     const QDeadlineTimer deadline(15000);

@@ -46,6 +46,7 @@ public:
     {
         return m_dir.filePath(QStringLiteral("hub-certificate.pem"));
     }
+    QString keyPath() const { return m_dir.filePath(QStringLiteral("hub-key.pem")); }
     // The store option: an SQLite file or a PostgreSQL connection string.
     QString storePath() const { return m_store; }
     bool onPostgreSQL() const { return !m_database.isEmpty(); }

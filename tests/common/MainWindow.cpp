@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "core/MessageBox.h"
+#include "school/RemoteClient.h"
 #include "school/WebLinks.h"
 #include "shell/MenuColumn.h"
 
@@ -37,6 +38,7 @@ void MainWindow::start()
         QTest::qWait(10);
     w->webLinks()->start(); // as the first paint does, had it not come yet
     w->webLinks()->waitForWorkers();
+    settle();
     QApplication::processEvents();
     MessageBox::forgetShown(WebLinks::NoNetworkText); // no server in these tests
 }
@@ -56,6 +58,13 @@ void MainWindow::click(const QString &buttonName) const
         return;
     }
     QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+}
+
+void MainWindow::settle() const
+{
+    if (w && !w->remote()->waitIdle())
+        QTest::qFail("a server call did not end", __FILE__, __LINE__);
 }
 
 void MainWindow::clickMenu(const QString &caption) const
@@ -67,6 +76,7 @@ void MainWindow::clickMenu(const QString &caption) const
         return;
     }
     QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
 }
 
 QString MainWindow::text(const QString &labelName) const

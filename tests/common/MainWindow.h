@@ -29,10 +29,14 @@ public:
     {
         return w ? w->findChild<T *>(name) : nullptr;
     }
-    // A left click in the middle of the named button.
+    // A left click in the middle of the named button; then the server calls it started have
+    // answered (settle).
     void click(const QString &buttonName) const;
-    // A click on the entry of the visible left menu with that caption.
+    // A click on the entry of the visible left menu with that caption; then settle.
     void clickMenu(const QString &caption) const;
+    // Waits, with events running, until no server call of the window is under way and their
+    // answers have been shown.
+    void settle() const;
     QString text(const QString &labelName) const;
     QString currentPage() const;
 

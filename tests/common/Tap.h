@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -17,7 +19,8 @@
 class Tap : public QThread
 {
 public:
-    explicit Tap(quint16 target) : m_target(target)
+    // With a delay, each connection reaches the server that much later (a slow network path).
+    explicit Tap(quint16 target, int delayMs = 0) : m_target(target), m_delay(delayMs)
     {
         start();
         m_ready.acquire();
@@ -28,6 +31,8 @@ public:
         wait();
     }
     quint16 port() const { return m_port; }
+    // While held, connections are taken but reach the server only once released.
+    void hold(bool held) { m_held = held; }
     QByteArray seen()
     {
         QMutexLocker lock(&m_mutex);
@@ -52,7 +57,18 @@ protected:
                 ++m_connections;
                 touch();
                 auto *out = new QTcpSocket(in);
-                out->connectToHost(QHostAddress::LocalHost, m_target);
+                // What arrives meanwhile waits in the incoming socket until the server is
+                // reached.
+                auto *wait = new QTimer(out);
+                wait->setInterval(5);
+                QElapsedTimer since;
+                since.start();
+                QObject::connect(wait, &QTimer::timeout, out, [this, out, wait, since] {
+                    if (m_held || since.elapsed() < m_delay) return;
+                    wait->stop();
+                    out->connectToHost(QHostAddress::LocalHost, m_target);
+                });
+                wait->start();
                 auto pass = [this](QTcpSocket *from, QTcpSocket *to) {
                     const QByteArray bytes = from->readAll();
                     touch();
@@ -60,7 +76,12 @@ protected:
                     m_seen += bytes;
                     to->write(bytes);
                 };
-                QObject::connect(in, &QTcpSocket::readyRead, in, [=] { pass(in, out); });
+                QObject::connect(in, &QTcpSocket::readyRead, in, [=] {
+                    if (out->state() == QAbstractSocket::ConnectedState) pass(in, out);
+                });
+                QObject::connect(out, &QTcpSocket::connected, in, [=] {
+                    if (in->bytesAvailable() > 0) pass(in, out);
+                });
                 QObject::connect(out, &QTcpSocket::readyRead, in, [=] { pass(out, in); });
                 QObject::connect(out, &QTcpSocket::disconnected, in,
                                  &QTcpSocket::disconnectFromHost);
@@ -78,6 +99,8 @@ private:
     void touch() { m_last = QDateTime::currentMSecsSinceEpoch(); }
 
     quint16 m_target;
+    int m_delay = 0;
+    std::atomic<bool> m_held{false};
     quint16 m_port = 0;
     QSemaphore m_ready;
     QMutex m_mutex;

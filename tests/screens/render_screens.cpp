@@ -25,6 +25,7 @@
 #include "school/EmpInfoPage.h"
 #include "school/GradeQueryPage.h"
 #include "school/Remote.h"
+#include "school/RemoteClient.h"
 #include "school/SchoolLoginPage.h"
 #include "school/SchoolManagePage.h"
 #include "school/TfrmOpinionFeedback.h"
@@ -157,6 +158,9 @@ void realisticChapter(FixtureBank::Files &f)
 void settle(int ms = 50)
 {
     QTest::qWait(ms);
+    // The main window's server calls have answered.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<TfrmMain *>(top)) main->remote()->waitIdle();
     QApplication::processEvents();
 }
 
@@ -260,10 +264,11 @@ void renderWeb(const QString &dataFolder, QSize size)
         w.schoolLoginPage()->edtSchoolUserPassword()->setText(u"pass-word-2013"_qs);
         save(&w, u"school-login"_qs);
         w.schoolLoginPage()->btnSchoolLoginClick();
+        settle();
         w.schoolManagePage()->btnQueryGradeBClick();
         save(&w, u"school-backend"_qs);
 
-        auto *feedback = new TfrmOpinionFeedback(ctx, &w);
+        auto *feedback = new TfrmOpinionFeedback(ctx, *w.remote(), &w);
         feedback->edtTitle()->setText(u"错题本建议"_qs);
         feedback->memContent()->setPlainText(u"希望错题练习能按章节筛选，方便考前复习。"_qs);
         feedback->show();
@@ -374,6 +379,7 @@ void renderRecords(TfrmMain &w, AppContext &ctx)
 {
     EmpInfoPage::setPhotoChooser({});
     w.ShowSection(u"学员信息"_qs);
+    settle(); // the school list
     auto *profile = w.empInfoPage();
     auto choose = [](QComboBox *box, const QString &text) {
         box->setCurrentIndex(box->findText(text));
