@@ -40,11 +40,18 @@ int child(int argc, char *argv[], const QString &folder, const QByteArray &mode,
 {
     if (!x11) qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool web = mode == "web";
+    // The phases go to standard error ("phase ms"), the measurement to standard output.
+    const double loaded = sinceProcessStart(); // the libraries are mapped and linked
     QApplication app(argc, argv);
+    const double application = sinceProcessStart();
     MessageBox::setRecording(true);
     AppContext ctx(folder);
     if (!ctx.dmMain.DataModuleCreate()) return 1;
+    const double database = sinceProcessStart();
     TfrmMain w(ctx);
+    const double window = sinceProcessStart();
+    std::fprintf(stderr, "main %.1f\nQApplication %.1f\ndatabase %.1f\nwindow built %.1f\n",
+                 loaded, application, database, window);
     auto *pane = w.findChild<WebPane *>(u"wbMainPage"_qs);
     QObject::connect(pane, &WebPane::loadFinished, &app, [&] {
         std::printf("%.1f %ld\n", sinceProcessStart(), peakKiB());

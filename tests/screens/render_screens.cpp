@@ -160,7 +160,8 @@ void settle(int ms = 50)
     QTest::qWait(ms);
     // The main window's server calls have answered.
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<TfrmMain *>(top)) main->remote()->waitIdle();
+        if (auto *main = qobject_cast<TfrmMain *>(top); main && !main->remote()->waitIdle())
+            qWarning("a server call of the window did not end");
     QApplication::processEvents();
 }
 
