@@ -38,6 +38,11 @@ def read_layers(path, top):
                 p = os.path.normpath(os.path.join(folder, s))
                 if p.startswith(top + os.sep) and os.path.isfile(p):
                     layer_of[os.path.relpath(p, top)] = layer
+    # Everything under hub/ is the server's, whichever target builds it (fuzz targets too).
+    for folder, _, names in os.walk(os.path.join(top, 'hub')):
+        for name in names:
+            if name.endswith(('.cpp', '.h')):
+                layer_of.setdefault(os.path.relpath(os.path.join(folder, name), top), 'server')
     return layer_of
 
 
